@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ledgerix {
+
+inline constexpr const char16_t* kNazwaDokumentu = u"LEDGERIX";
+inline constexpr const char16_t* kTytulAplikacji = u"LEDGERIX";
+
+// The whole run of the converter for the command-line parameters (program name excluded).
+// Returns the process's exit code: 0 whenever the run reaches its end, failed exports included;
+// 1 when an error escapes before the log could be set up.
+int Uruchom(const std::vector<std::u16string>& parametry);
+
+}  // namespace ledgerix

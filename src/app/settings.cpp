@@ -1,0 +1,17 @@
+#include "app/settings.h"
+
+#include "platform/files.h"
+#include "support/text.h"
+
+namespace ledgerix {
+
+std::u16string ParamSciezka;
+std::u16string ParamPodkatalog;
+std::u16string ParamKatDocelowy;
+
+std::u16string ZeSeparatorem(const std::u16string& directory) {
+  const std::u16string separator(1, platform::PathSeparator());
+  return Prawa(directory, 1) == separator ? directory : directory + separator;
+}
+
+}  // namespace ledgerix

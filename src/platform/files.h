@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledgerix::platform {
+
+// Paths are texts in the host's own form; directory texts end in the separator.
+char16_t PathSeparator();
+
+bool DirectoryExists(const std::u16string& path);
+// Creates one directory level. Returns false when it cannot be created.
+bool CreateDirectoryLevel(const std::u16string& path);
+bool FileExists(const std::u16string& path);
+// Removes a file; true when it is gone afterwards.
+bool RemoveFile(const std::u16string& path);
+// The directory of the running executable, ending in the separator.
+std::u16string ExecutableDirectory();
+// The names of a directory's entries of every kind, without "." and "..", in the order the
+// system delivers them; empty when the directory cannot be read.
+std::vector<std::u16string> DirectoryEntries(const std::u16string& directory);
+
+// Reads a whole file. Returns false when it cannot be opened or read.
+bool ReadWholeFile(const std::u16string& path, std::string& bytes);
+
+// A file written beside its target under a temporary name and moved into place only by
+// Commit, so the target holds either its old content or the whole new content, never a part.
+// Destroyed without Commit, it removes the temporary file. Errors throw ledgerix::Error with
+// the system's message.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::u16string target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  void Write(std::string_view bytes);
+  // Flushes, closes and renames over the target.
+  void Commit();
+  const std::u16string& target() const { return target_; }
+
+ private:
+  struct Impl;  // the open temporary file, in the host's terms
+  std::u16string target_;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Writes a whole file through AtomicFile.
+void WriteFileAtomically(const std::u16string& path, std::string_view bytes);
+
+}  // namespace ledgerix::platform

@@ -1,0 +1,195 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "platform/files.h"
+#include "support/error.h"
+#include "support/unicode.h"
+
+namespace ledgerix::platform {
+
+namespace {
+
+std::string Native(const std::u16string& path) { return Utf16ToUtf8(path); }
+
+// A path that starts with two separators is the network form, which this build does not
+// support: such a path names nothing.
+bool IsNetworkForm(const std::u16string& path) {
+  return path.size() >= 2 && path[0] == u'/' && path[1] == u'/';
+}
+
+std::u16string SystemMessage(int err) { return Utf8ToUtf16(std::strerror(err)); }
+
+[[noreturn]] void ThrowSystemError(const std::u16string& what, const std::u16string& path, int err) {
+  throw Error(what + u" " + path + u": " + SystemMessage(err));
+}
+
+bool WriteAll(int fd, const char* data, size_t size, int& err) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+char16_t PathSeparator() { return u'/'; }
+
+bool DirectoryExists(const std::u16string& path) {
+  if (path.empty() || IsNetworkForm(path)) return false;
+  struct stat st;
+  return ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectoryLevel(const std::u16string& path) {
+  if (path.empty() || IsNetworkForm(path)) return false;
+  std::string native = Native(path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  return ::mkdir(native.c_str(), 0777) == 0;
+}
+
+bool FileExists(const std::u16string& path) {
+  if (path.empty() || IsNetworkForm(path)) return false;
+  struct stat st;
+  return ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool RemoveFile(const std::u16string& path) {
+  if (!FileExists(path)) return true;
+  ::unlink(Native(path).c_str());
+  return !FileExists(path);
+}
+
+std::u16string ExecutableDirectory() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return u"./";
+  std::string path(buf, static_cast<size_t>(n));
+  path.erase(path.find_last_of('/') + 1);
+  return Utf8ToUtf16(path);
+}
+
+std::vector<std::u16string> DirectoryEntries(const std::u16string& directory) {
+  std::vector<std::u16string> names;
+  if (IsNetworkForm(directory)) return names;
+  DIR* dir = ::opendir(directory.empty() ? "." : Native(directory).c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(Utf8ToUtf16(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
+  bytes.clear();
+  if (IsNetworkForm(path)) return false;
+  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ok;
+}
+
+struct AtomicFile::Impl {
+  std::string tempPath;
+  std::string targetPath;
+  int fd = -1;
+  std::string buffer;
+
+  void Flush(const std::u16string& target) {
+    int err = 0;
+    if (!WriteAll(fd, buffer.data(), buffer.size(), err)) ThrowSystemError(u"Cannot write", target, err);
+    buffer.clear();
+  }
+  void Discard() noexcept {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+  }
+};
+
+AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl_(new Impl) {
+  if (IsNetworkForm(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
+  impl_->targetPath = Native(target_);
+  // The temporary name is unique among processes and among files of this process.
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = impl_->targetPath + ".tmp" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      impl_->fd = fd;
+      impl_->tempPath = std::move(temp);
+      impl_->buffer.reserve(1 << 16);
+      return;
+    }
+    if (errno != EEXIST) ThrowSystemError(u"Cannot create", target_, errno);
+  }
+  ThrowSystemError(u"Cannot create", target_, EEXIST);
+}
+
+AtomicFile::~AtomicFile() { impl_->Discard(); }
+
+void AtomicFile::Write(std::string_view bytes) {
+  if (impl_->fd < 0) throw Error(u"File already closed: " + target_);
+  impl_->buffer.append(bytes);
+  if (impl_->buffer.size() >= (1 << 16)) {
+    try {
+      impl_->Flush(target_);
+    } catch (...) {
+      impl_->Discard();
+      throw;
+    }
+  }
+}
+
+void AtomicFile::Commit() {
+  if (impl_->fd < 0) throw Error(u"File already closed: " + target_);
+  try {
+    impl_->Flush(target_);
+    if (::fsync(impl_->fd) != 0) ThrowSystemError(u"Cannot write", target_, errno);
+    const int fd = impl_->fd;
+    impl_->fd = -1;
+    if (::close(fd) != 0) ThrowSystemError(u"Cannot write", target_, errno);
+    if (::rename(impl_->tempPath.c_str(), impl_->targetPath.c_str()) != 0) {
+      ThrowSystemError(u"Cannot replace", target_, errno);
+    }
+    impl_->tempPath.clear();
+  } catch (...) {
+    impl_->Discard();
+    throw;
+  }
+}
+
+void WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
+  AtomicFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+}  // namespace ledgerix::platform

@@ -1,0 +1,26 @@
+#include <ctime>
+#include <iostream>
+
+#include "platform/system.h"
+#include "support/unicode.h"
+
+namespace ledgerix::platform {
+
+std::vector<std::u16string> CommandLineParameters(int argc, char** argv) {
+  std::vector<std::u16string> params;
+  for (int i = 1; i < argc; ++i) params.push_back(Utf8ToUtf16(argv[i]));
+  return params;
+}
+
+void ShowErrorMessage(const std::u16string& title, const std::u16string& message) {
+  std::cerr << Utf16ToUtf8(title) << ": " << Utf16ToUtf8(message) << std::endl;
+}
+
+LocalTime Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+}  // namespace ledgerix::platform

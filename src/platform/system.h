@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ledgerix::platform {
+
+// The command-line parameters after the program name, as text.
+std::vector<std::u16string> CommandLineParameters(int argc, char** argv);
+
+// Shows an error that no operation caught. The converter runs without a visible window, so
+// this is one line on standard error: the title, ": " and the message.
+void ShowErrorMessage(const std::u16string& title, const std::u16string& message);
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+// One reading of the local clock.
+LocalTime Now();
+
+}  // namespace ledgerix::platform

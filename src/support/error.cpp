@@ -1,0 +1,10 @@
+#include "support/error.h"
+
+#include "support/unicode.h"
+
+namespace ledgerix {
+
+Error::Error(std::u16string message)
+    : std::runtime_error(Utf16ToUtf8(message)), message_(std::move(message)) {}
+
+}  // namespace ledgerix

@@ -1,0 +1,240 @@
+#include "support/runlog.h"
+
+#include <string_view>
+
+#include "build_settings.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/system.h"
+#include "support/error.h"
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace ledgerix {
+
+TLogFile* Log = nullptr;
+
+namespace {
+
+struct ErrorText {
+  std::int32_t number;
+  const char16_t* text;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {0, u"Ok"},
+    {1001, u"Brak pierwszego parametru przekazywanego do programu"},
+    {1002, u"Brak drugiego parametru przekazywanego do programu"},
+    {1003, u"Brak trzeciego parametru przekazywanego do programu"},
+    {1004, u"Brak czwartego parametru przekazywanego do programu"},
+    {1005, u"Brak piątego parametru przekazywanego do programu"},
+    {1006, u"Brak szóstego parametru przekazywanego do programu"},
+    {1010, u"Niepoprawna strona kodowa"},
+    {1011, u"Błędna wartość parametru"},
+    {1013, u"Brak danych"},
+    {1017, u"Data początkowa okresu późniejsza od daty koncowej"},
+    {1018, u"Rożne miesiące dat: początkowej i końcowej"},
+    {1100, u"Nie znaleziono katalogu"},
+    {1101, u"Nie znaleziono pliku"},
+    {1102, u"Błąd usuwania pliku"},
+    {1103, u"Błąd kopiowania pliku"},
+    {1104, u"Błąd odczytu pliku"},
+    {1105, u"Błąd zapisu pliku"},
+    {1106, u"Błąd tworzenia unikalnej nazwy pliku"},
+    {1200, u"Nieudane połączenie z bazami"},
+    {1202, u"Niezainicjowane bazy"},
+    {1203, u"Błąd otwarcia bazy"},
+    {1204, u"Błąd zapisu do bazy"},
+    {1205, u"Brak danych w bazie"},
+    {1206, u"Błąd odczytu danych z bazy"},
+    {1300, u"Błąd otwarcia pliku XML"},
+    {1301, u"Błąd tworzenia węzła XML"},
+    {1302, u"Błąd zapisu danych do pliku XML"},
+    {1304, u"Bład odczytu danych z pliku XML"},
+    {1305, u"Błąd przejścia do węzła"},
+    {1306, u"Błąd odczytu wartości pola"},
+    {1307, u"Błąd odczytu argumentów węzła"},
+    {1308, u"Błąd przejścia do węzła nadrzędnego"},
+    {1309, u"Błąd zakresu danych"},
+};
+
+// The standard in which the summary's Polish letters are written for the callers.
+constexpr std::int32_t kSummaryStandard = 2;
+
+std::u16string Number(std::int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
+
+std::u16string TwoDigits(int n) {
+  return std::u16string{static_cast<char16_t>(u'0' + n / 10 % 10), static_cast<char16_t>(u'0' + n % 10)};
+}
+
+std::u16string FourDigits(int n) { return TwoDigits(n / 100) + TwoDigits(n % 100); }
+
+std::u16string Setting(const char* utf8) { return Utf8ToUtf16(utf8); }
+
+std::u16string WithoutExtension(const std::u16string& name) {
+  const size_t dot = name.find_last_of(u'.');
+  return dot == std::u16string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+std::string ZakodujLinie(const std::vector<std::u16string>& lines) {
+  std::string bytes;
+  for (const std::u16string& line : lines) {
+    bytes += platform::EncodeCodePage(platform::kAnsiCodePage, line);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+std::vector<std::u16string> OdkodujLinie(const std::string& bytes) {
+  std::u16string text;
+  const std::string_view view = bytes;
+  if (view.substr(0, 3) == "\xEF\xBB\xBF") {
+    text = Utf8ToUtf16(view.substr(3));
+  } else if (view.substr(0, 2) == "\xFF\xFE" || view.substr(0, 2) == "\xFE\xFF") {
+    const bool little = view[0] == '\xFF';
+    for (size_t i = 2; i + 1 < view.size(); i += 2) {
+      const auto a = static_cast<unsigned char>(view[i]);
+      const auto b = static_cast<unsigned char>(view[i + 1]);
+      text.push_back(static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b)));
+    }
+  } else {
+    text = platform::DecodeCodePage(platform::kAnsiCodePage, view);
+  }
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+TLogFile::TLogFile(const std::u16string& ADokument) {
+  Katalog = platform::ExecutableDirectory() + u"logs" + platform::PathSeparator();
+  Init(ADokument);
+}
+
+TLogFile::TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog) {
+  Katalog = AKatalog;
+  Init(ADokument);
+}
+
+void TLogFile::Init(const std::u16string& ADokument) {
+  if (!platform::DirectoryExists(Katalog) && !platform::CreateDirectoryLevel(Katalog)) {
+    throw Error(u"Cannot create directory " + Katalog);
+  }
+  OkLog = platform::DirectoryExists(Katalog);
+  if (!OkLog) return;
+  Plik = ADokument + u".log";
+  if (platform::FileExists(Katalog + Plik)) {
+    // A log that exists but cannot be read stops the run: starting it afresh would replace
+    // every earlier run's entries when the log is saved.
+    std::string bytes;
+    if (!platform::ReadWholeFile(Katalog + Plik, bytes)) throw Error(u"Cannot read " + Katalog + Plik);
+    strlog = OdkodujLinie(bytes);
+    return;
+  }
+  const std::u16string indent = Spacje(11);
+  strlog = {
+      u"  Raportowanie przebiegu tworzenia dokumentu " + ADokument,
+      u"",
+      u"Producent:    " + Setting(build::kMakerName),
+      indent + Setting(build::kMakerAddress),
+      indent + u"tel.: " + Setting(build::kMakerPhone1),
+      Spacje(17) + Setting(build::kMakerPhone2),
+      Spacje(17) + Setting(build::kMakerPhone3),
+      indent + u"fax.: " + Setting(build::kMakerFax),
+      indent + u"email: " + Setting(build::kMakerEmail) + u" ",
+      indent + u"www: " + Setting(build::kMakerWww),
+      u"",
+      Powiel(u"=", 80),
+  };
+}
+
+void TLogFile::addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
+                      const std::u16string& opis_bledu, bool CzyPodkreslenie) {
+  const platform::LocalTime now = platform::Now();
+  strlog.emplace_back();
+  strlog.push_back(TwoDigits(now.day) + u"." + TwoDigits(now.month) + u"." + FourDigits(now.year) +
+                   u" Operacja: " + AOperacja);
+  strlog.push_back(TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" + TwoDigits(now.second) +
+                   u"   Błąd: " + daj_blad(nr_bledu));
+  const std::vector<std::u16string> pieces = Podziel(u"|", opis_bledu);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    strlog.push_back((i == 0 ? DopelnijPrawa(u"Opis: ", 11, u" ") : Spacje(11)) + pieces[i]);
+  }
+  if (CzyPodkreslenie) strlog.push_back(Powiel(u"-", 80));
+  if (Blad == 0 && nr_bledu > 0) Blad = nr_bledu;
+}
+
+std::u16string TLogFile::daj_blad(std::int32_t nr_bledu) {
+  for (const ErrorText& e : kErrorTexts) {
+    if (e.number == nr_bledu) return DopelnijLewa(Number(nr_bledu), 4, u" ") + u": " + e.text;
+  }
+  return u"9999: Inny błąd";
+}
+
+void TLogFile::savelog() {
+  const char16_t sep = platform::PathSeparator();
+  Terr summary(u"logs" + std::u16string(1, sep) + WithoutExtension(Plik) + u".ERR");
+  if (!OkLog) {
+    summary.adderr(101, u"Plik: " + Plik);
+  } else if (numerr() > 0) {
+    bool written = true;
+    try {
+      platform::WriteFileAtomically(Katalog + Plik, ZakodujLinie(strlog));
+    } catch (const Error&) {
+      written = false;
+    }
+    if (!written) {
+      summary.adderr(102, u"Plik: " + Plik);
+    } else if (Blad > 0) {
+      summary.adderr(103, u"Błąd nr: " + daj_blad(Blad) + u"| Opis błędu w pliku: JPK\\LOGS\\" + Plik);
+    }
+  }
+  summary.saveerr();
+}
+
+Terr::Terr(const std::u16string& aPlik) {
+  if (platform::FileExists(aPlik) && !platform::RemoveFile(aPlik)) return;
+  OkError = true;
+  Plik = aPlik;
+}
+
+std::u16string Terr::texterr(std::int32_t nr_bledu) {
+  switch (nr_bledu) {
+    case 101:
+      return u"101: Błąd w trakcie tworzenia loga";
+    case 102:
+      return u"102: Wyjątek w trakcie zapisu loga";
+    case 103:
+      return u"103: Błąd w trakcie działania programu";
+    default:
+      return u"999: Inny błąd";
+  }
+}
+
+void Terr::adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu) {
+  strerr.push_back(texterr(nr_bledu));
+  strerr.emplace_back();
+  for (const std::u16string& piece : Podziel(u"|", opis_bledu)) strerr.push_back(piece);
+}
+
+void Terr::saveerr() {
+  if (strerr.empty() || !OkError) return;
+  std::vector<std::u16string> lines;
+  lines.reserve(strerr.size());
+  for (const std::u16string& line : strerr) lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
+  try {
+    platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
+  } catch (const Error&) {
+    // A summary that cannot be written is left out; the run log still tells what happened.
+  }
+}
+
+}  // namespace ledgerix

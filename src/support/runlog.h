@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ledgerix {
+
+// The cumulative run log beside the executable ("logs/<document>.log"). Entries are collected
+// in memory and written, after every earlier run's lines, by savelog at the end of the run;
+// savelog also writes the error summary of a failed run.
+class TLogFile {
+ public:
+  // Makes the log directory when it is missing (an error that cannot be made throws) and loads
+  // the existing log, or starts a new one with its header.
+  explicit TLogFile(const std::u16string& ADokument);
+  // Logs in an explicit directory (ending in the separator) instead of the executable's.
+  TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog);
+
+  // Appends one entry; "|" in the description starts a new line.
+  void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu, const std::u16string& opis_bledu,
+              bool CzyPodkreslenie);
+  // The number of lines held, header and loaded lines included.
+  std::int32_t numerr() const { return static_cast<std::int32_t>(strlog.size()); }
+  void clearlog() { strlog.clear(); }
+  // Writes the log file and the error summary; never throws.
+  void savelog();
+  // The text of an error number: the number right-aligned to four characters, ": " and its text.
+  static std::u16string daj_blad(std::int32_t nr_bledu);
+
+  const std::vector<std::u16string>& lines() const { return strlog; }
+  const std::u16string& katalog() const { return Katalog; }
+  const std::u16string& plik() const { return Plik; }
+
+  bool OkLog = false;
+  // The first positive error number of the run; 0 while there is none.
+  std::int32_t Blad = 0;
+
+ private:
+  void Init(const std::u16string& ADokument);
+
+  std::vector<std::u16string> strlog;
+  std::u16string Plik;
+  std::u16string Katalog;
+};
+
+// The error summary: written after a failed run only, it names the first error and points to
+// the run log. Its Polish letters are written as code page 852 has them, which is what the
+// callers read.
+class Terr {
+ public:
+  // Removes an old summary at that path; when it cannot be removed, nothing is written.
+  explicit Terr(const std::u16string& aPlik);
+
+  void adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu);
+  std::int32_t numerr() const { return static_cast<std::int32_t>(strerr.size()); }
+  void clearerr() { strerr.clear(); }
+  // Writes the summary; a failure is swallowed.
+  void saveerr();
+
+  bool OkError = false;
+
+ private:
+  static std::u16string texterr(std::int32_t nr_bledu);
+
+  std::vector<std::u16string> strerr;
+  std::u16string Plik;
+};
+
+// The run's log, owned by the entry for the whole process.
+extern TLogFile* Log;
+
+// Lines of a text file in the callers' code page, each ended by CR LF.
+std::string ZakodujLinie(const std::vector<std::u16string>& lines);
+// Splits a text file into lines (CR LF, LF or CR); a byte-order mark decides the encoding,
+// otherwise the callers' code page.
+std::vector<std::u16string> OdkodujLinie(const std::string& bytes);
+
+}  // namespace ledgerix

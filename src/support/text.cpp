@@ -1,0 +1,258 @@
+#include "support/text.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace ledgerix {
+
+std::int32_t ParamStandard = 2;
+
+namespace {
+
+// The Polish letters in one order (ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź) as each character
+// standard holds them: position k of every table stands for the same letter. Standards 1 and 2
+// arrive as the Windows-1250 characters of their Mazovia and code page 852 bytes.
+constexpr char16_t kStandard1[] = u"\u2020\u0164\u2018\u2019\u00A4\u02D8\u017E\u00A7\u00A6"
+                                  u"\u0179\u2022\u0090\u015B\u0104\u0141\u0098\u02C7\u00A0";
+constexpr char16_t kStandard2[] = u"\u0104\u2020\u00A9\u0088\u00E4\u02D8\u0098\u013E\u00AB"
+                                  u"\u00A4\u0179\u00A8\u0165\u0103\u0155\u2014\u02DD\u0164";
+constexpr char16_t kStandard3[] = u"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017C\u017A"
+                                  u"\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u017B\u0179";
+constexpr size_t kLetters = 18;
+static_assert(std::size(kStandard1) == kLetters + 1 && std::size(kStandard2) == kLetters + 1 &&
+              std::size(kStandard3) == kLetters + 1);
+
+const char16_t* LetterTable(std::int32_t standard) {
+  switch (standard) {
+    case 1:
+      return kStandard1;
+    case 2:
+      return kStandard2;
+    case 3:
+      return kStandard3;
+    default:
+      return nullptr;
+  }
+}
+
+std::u16string Convert(const std::u16string& text, std::int32_t from, std::int32_t to) {
+  const char16_t* source = LetterTable(from);
+  const char16_t* target = LetterTable(to);
+  if (source == nullptr || target == nullptr || source == target) return text;
+  std::u16string result = text;
+  for (char16_t& c : result) {
+    if (c < 0x80) continue;  // no table holds an ASCII character
+    const char16_t* hit = std::char_traits<char16_t>::find(source, kLetters, c);
+    if (hit != nullptr) c = target[hit - source];
+  }
+  return result;
+}
+
+// Characters from position start (1-based; below 1 counts as 1 without shortening the count).
+std::u16string Substring(const std::u16string& text, std::int32_t start, std::int32_t count) {
+  if (count < 0) return {};
+  const std::int64_t from = std::max<std::int64_t>(start, 1) - 1;
+  if (from >= static_cast<std::int64_t>(text.size())) return {};
+  return text.substr(static_cast<size_t>(from), static_cast<size_t>(count));
+}
+
+std::u16string Fill(const std::u16string& text, std::int32_t width, const std::u16string& fill,
+                    bool onRight) {
+  if (width <= 0) return {};
+  if (static_cast<size_t>(width) <= text.size()) return text.substr(0, static_cast<size_t>(width));
+  const char16_t c = fill.empty() ? u' ' : fill[0];
+  const std::u16string padding(static_cast<size_t>(width) - text.size(), c);
+  return onRight ? text + padding : padding + text;
+}
+
+}  // namespace
+
+std::u16string KonwertujZnaki(const std::u16string& text, std::int32_t from, std::int32_t to) {
+  return Convert(text, from, to);
+}
+
+std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, std::int32_t to) {
+  return Convert(text, from, to);
+}
+
+std::u16string TekstXML(const std::u16string& text, bool toDocument) {
+  if (ParamStandard != 1 && ParamStandard != 2) return text;
+  return toDocument ? KonwertujZnaki(text, ParamStandard, 3) : KonwertujZnaki(text, 3, ParamStandard);
+}
+
+std::u16string Obetnij(const std::u16string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && text[begin] < 0x21) ++begin;
+  while (end > begin && text[end - 1] < 0x21) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::u16string Lewa(const std::u16string& text, std::int32_t count) {
+  return count < 1 ? std::u16string() : Substring(text, 1, count);
+}
+
+std::u16string Prawa(const std::u16string& text, std::int32_t count) {
+  if (count < 1) return {};
+  const std::int64_t start = static_cast<std::int64_t>(text.size()) - count + 1;
+  return start <= 1 ? text : text.substr(static_cast<size_t>(start - 1));
+}
+
+std::u16string Srodek(const std::u16string& text, std::int32_t start, std::int32_t count) {
+  return Substring(text, start, count);
+}
+
+std::u16string OdPozycji(const std::u16string& text, std::int32_t start) {
+  if (start < 1) return text;
+  if (static_cast<size_t>(start) > text.size()) return {};
+  return text.substr(static_cast<size_t>(start) - 1);
+}
+
+std::u16string Spacje(std::int32_t count) {
+  return count < 1 ? std::u16string() : std::u16string(static_cast<size_t>(count), u' ');
+}
+
+std::u16string Powiel(const std::u16string& text, std::int32_t count) {
+  std::u16string result;
+  if (count < 1) return result;
+  result.reserve(text.size() * static_cast<size_t>(count));
+  for (std::int32_t i = 0; i < count; ++i) result += text;
+  return result;
+}
+
+std::u16string DopelnijPrawa(const std::u16string& text, std::int32_t width, const std::u16string& fill) {
+  return Fill(text, width, fill, true);
+}
+
+std::u16string DopelnijLewa(const std::u16string& text, std::int32_t width, const std::u16string& fill) {
+  return Fill(text, width, fill, false);
+}
+
+std::u16string Zamien(const std::u16string& text, const std::u16string& searched,
+                      const std::u16string& replacement) {
+  if (searched.empty()) return text;
+  std::u16string result;
+  size_t from = 0;
+  for (;;) {
+    const size_t hit = text.find(searched, from);
+    if (hit == std::u16string::npos) break;
+    result.append(text, from, hit - from);
+    result += replacement;
+    from = hit + searched.size();
+  }
+  result.append(text, from, std::u16string::npos);
+  return result;
+}
+
+std::vector<std::u16string> Podziel(const std::u16string& separator, const std::u16string& text) {
+  std::vector<std::u16string> items;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t hit = separator.empty() ? std::u16string::npos : text.find(separator, from);
+    if (hit == std::u16string::npos) {
+      items.push_back(text.substr(from));
+      from = text.size();
+      break;
+    }
+    items.push_back(text.substr(from, hit - from));
+    from = hit + separator.size();
+  }
+  const bool endsWithSeparator =
+      !separator.empty() && text.size() >= separator.size() &&
+      text.compare(text.size() - separator.size(), separator.size(), separator) == 0;
+  if (items.empty() || endsWithSeparator || separator.empty()) items.emplace_back();
+  return items;
+}
+
+bool Pusty(const std::u16string& text, bool trim) {
+  return trim ? Obetnij(text).empty() : text.empty();
+}
+
+std::u16string FormatKwoty(bool grouping, Amount amount) {
+  // Round the magnitude to hundredths, ties to the even hundredth, on the exact decimal value.
+  const bool negative = amount < 0;
+  const std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
+  std::uint64_t hundredths = magnitude / 100;
+  const std::uint64_t rest = magnitude % 100;
+  if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
+
+  std::u16string digits;
+  for (std::uint64_t whole = hundredths / 100; ; whole /= 10) {
+    digits.insert(digits.begin(), static_cast<char16_t>(u'0' + whole % 10));
+    if (whole < 10) break;
+  }
+  if (grouping) {
+    // Only digits are grouped; the sign stays in front of the first group.
+    std::u16string grouped;
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (i > 0 && (n - i) % 3 == 0) grouped.push_back(u' ');
+      grouped.push_back(digits[i]);
+    }
+    digits = std::move(grouped);
+  }
+  std::u16string result;
+  if (negative && hundredths != 0) result.push_back(u'-');
+  result += digits;
+  result.push_back(u',');
+  result.push_back(static_cast<char16_t>(u'0' + hundredths % 100 / 10));
+  result.push_back(static_cast<char16_t>(u'0' + hundredths % 10));
+  return result;
+}
+
+char16_t WielkaLitera(char16_t c) {
+  if (c >= u'a' && c <= u'z') return c - 0x20;
+  if (c < 0xE0) return c;
+  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x137 && c != 0x131) return c & ~char16_t(1);
+  if (c >= 0x139 && c <= 0x148) return (c % 2 == 0) ? c - 1 : c;
+  if (c >= 0x14A && c <= 0x177) return c & ~char16_t(1);
+  if (c >= 0x179 && c <= 0x17E) return (c % 2 == 0) ? c - 1 : c;
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  return c;
+}
+
+bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern) {
+  // Iterative wildcard match with one backtrack point: linear in practice, never exponential.
+  size_t n = 0, p = 0;
+  size_t starP = std::u16string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || WielkaLitera(pattern[p]) == WielkaLitera(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::u16string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::u16string> ListaPlikow(const std::u16string& pathAndPattern) {
+  const char16_t sep = platform::PathSeparator();
+  const size_t cut = pathAndPattern.find_last_of(sep);
+  const std::u16string directory =
+      cut == std::u16string::npos ? std::u16string() : pathAndPattern.substr(0, cut + 1);
+  const std::u16string pattern =
+      cut == std::u16string::npos ? pathAndPattern : pathAndPattern.substr(cut + 1);
+  std::vector<std::u16string> names;
+  for (std::u16string& name : platform::DirectoryEntries(directory)) {
+    if (PasujeDoWzorca(name, pattern)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace ledgerix

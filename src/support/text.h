@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/types.h"
+
+namespace ledgerix {
+
+// The run's input character standard of the Polish letters: 1 Mazovia, 2 code page 852,
+// 3 the letters themselves, 4 (or any other number) no conversion. Set once by the entry.
+extern std::int32_t ParamStandard;
+
+// Converts the Polish letters of a text from one character standard to another. Standards
+// without a letter table (anything but 1, 2, 3), or the same standard twice, leave the text
+// unchanged.
+std::u16string KonwertujZnaki(const std::u16string& text, std::int32_t from, std::int32_t to);
+std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, std::int32_t to);
+
+// Prepares a ledger text for the output document (toDocument true): converts its letters from
+// ParamStandard to the letters themselves. With false, converts the other way.
+std::u16string TekstXML(const std::u16string& text, bool toDocument);
+
+// The text without leading and trailing characters below U+0021.
+std::u16string Obetnij(const std::u16string& text);
+
+// Substrings; positions count from 1 and are clamped to the text.
+std::u16string Lewa(const std::u16string& text, std::int32_t count);
+std::u16string Prawa(const std::u16string& text, std::int32_t count);
+std::u16string Srodek(const std::u16string& text, std::int32_t start, std::int32_t count);
+std::u16string OdPozycji(const std::u16string& text, std::int32_t start);
+
+std::u16string Spacje(std::int32_t count);
+std::u16string Powiel(const std::u16string& text, std::int32_t count);
+
+// Cuts the text to the width keeping its beginning, or fills it with the first character of
+// fill (a space when fill is empty) on the right / on the left.
+std::u16string DopelnijPrawa(const std::u16string& text, std::int32_t width, const std::u16string& fill);
+std::u16string DopelnijLewa(const std::u16string& text, std::int32_t width, const std::u16string& fill);
+
+// Replaces every occurrence, left to right, without searching the replacements again.
+std::u16string Zamien(const std::u16string& text, const std::u16string& searched,
+                      const std::u16string& replacement);
+
+// The items between separators; an empty text or a trailing separator adds an empty item.
+std::vector<std::u16string> Podziel(const std::u16string& separator, const std::u16string& text);
+
+bool Pusty(const std::u16string& text, bool trim);
+
+// The amount with two decimals (ties to even), a decimal comma and, with grouping, its integer
+// digits in groups of three joined by spaces.
+std::u16string FormatKwoty(bool grouping, Amount amount);
+
+// The names of the entries of a directory that match a file-name pattern with "*" and "?",
+// letter case ignored; the argument is the directory followed by the pattern.
+std::vector<std::u16string> ListaPlikow(const std::u16string& pathAndPattern);
+
+// Wildcard match of a name against a pattern, letter case ignored (the host's directory search
+// rule, exposed for tests).
+bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern);
+
+// Upper case of a letter of the Latin scripts the ledgers use; other characters unchanged.
+char16_t WielkaLitera(char16_t c);
+
+}  // namespace ledgerix

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace ledgerix {
+
+// A currency amount: a count of ten-thousandths.
+using Amount = std::int64_t;
+inline constexpr Amount kAmountScale = 10000;
+
+// A date and time: days since 1899-12-30 (the zero date), the fraction being the time of day.
+using DateTime = double;
+
+}  // namespace ledgerix
