@@ -61,15 +61,22 @@ constexpr ErrorText kErrorTexts[] = {
 // The standard in which the summary's Polish letters are written for the callers.
 constexpr std::int32_t kSummaryStandard = 2;
 
-std::u16string Number(std::int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
-
-std::u16string TwoDigits(int n) {
-  return std::u16string{static_cast<char16_t>(u'0' + n / 10 % 10), static_cast<char16_t>(u'0' + n % 10)};
+std::u16string Number(std::int64_t n) {
+  return Utf8ToUtf16(std::to_string(n));
 }
 
-std::u16string FourDigits(int n) { return TwoDigits(n / 100) + TwoDigits(n % 100); }
+std::u16string TwoDigits(int n) {
+  return std::u16string{static_cast<char16_t>(u'0' + n / 10 % 10),
+                        static_cast<char16_t>(u'0' + n % 10)};
+}
 
-std::u16string Setting(const char* utf8) { return Utf8ToUtf16(utf8); }
+std::u16string FourDigits(int n) {
+  return TwoDigits(n / 100) + TwoDigits(n % 100);
+}
+
+std::u16string Setting(const char* utf8) {
+  return Utf8ToUtf16(utf8);
+}
 
 std::u16string WithoutExtension(const std::u16string& name) {
   const size_t dot = name.find_last_of(u'.');
@@ -135,7 +142,8 @@ void TLogFile::Init(const std::u16string& ADokument) {
     // A log that exists but cannot be read stops the run: starting it afresh would replace
     // every earlier run's entries when the log is saved.
     std::string bytes;
-    if (!platform::ReadWholeFile(Katalog + Plik, bytes)) throw Error(u"Cannot read " + Katalog + Plik);
+    if (!platform::ReadWholeFile(Katalog + Plik, bytes))
+      throw Error(u"Cannot read " + Katalog + Plik);
     strlog = OdkodujLinie(bytes);
     return;
   }
@@ -162,8 +170,8 @@ void TLogFile::addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
   strlog.emplace_back();
   strlog.push_back(TwoDigits(now.day) + u"." + TwoDigits(now.month) + u"." + FourDigits(now.year) +
                    u" Operacja: " + AOperacja);
-  strlog.push_back(TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" + TwoDigits(now.second) +
-                   u"   Błąd: " + daj_blad(nr_bledu));
+  strlog.push_back(TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" +
+                   TwoDigits(now.second) + u"   Błąd: " + daj_blad(nr_bledu));
   const std::vector<std::u16string> pieces = Podziel(u"|", opis_bledu);
   for (size_t i = 0; i < pieces.size(); ++i) {
     strlog.push_back((i == 0 ? DopelnijPrawa(u"Opis: ", 11, u" ") : Spacje(11)) + pieces[i]);
@@ -194,7 +202,8 @@ void TLogFile::savelog() {
     if (!written) {
       summary.adderr(102, u"Plik: " + Plik);
     } else if (Blad > 0) {
-      summary.adderr(103, u"Błąd nr: " + daj_blad(Blad) + u"| Opis błędu w pliku: JPK\\LOGS\\" + Plik);
+      summary.adderr(103,
+                     u"Błąd nr: " + daj_blad(Blad) + u"| Opis błędu w pliku: JPK\\LOGS\\" + Plik);
     }
   }
   summary.saveerr();
@@ -229,7 +238,8 @@ void Terr::saveerr() {
   if (strerr.empty() || !OkError) return;
   std::vector<std::u16string> lines;
   lines.reserve(strerr.size());
-  for (const std::u16string& line : strerr) lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
+  for (const std::u16string& line : strerr)
+    lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
   try {
     platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
   } catch (const Error&) {

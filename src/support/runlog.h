@@ -18,8 +18,8 @@ class TLogFile {
   TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog);
 
   // Appends one entry; "|" in the description starts a new line.
-  void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu, const std::u16string& opis_bledu,
-              bool CzyPodkreslenie);
+  void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
+              const std::u16string& opis_bledu, bool CzyPodkreslenie);
   // The number of lines held, header and loaded lines included.
   std::int32_t numerr() const { return static_cast<std::int32_t>(strlog.size()); }
   void clearlog() { strlog.clear(); }

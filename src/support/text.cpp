@@ -14,12 +14,15 @@ namespace {
 // The Polish letters in one order (ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź) as each character
 // standard holds them: position k of every table stands for the same letter. Standards 1 and 2
 // arrive as the Windows-1250 characters of their Mazovia and code page 852 bytes.
-constexpr char16_t kStandard1[] = u"\u2020\u0164\u2018\u2019\u00A4\u02D8\u017E\u00A7\u00A6"
-                                  u"\u0179\u2022\u0090\u015B\u0104\u0141\u0098\u02C7\u00A0";
-constexpr char16_t kStandard2[] = u"\u0104\u2020\u00A9\u0088\u00E4\u02D8\u0098\u013E\u00AB"
-                                  u"\u00A4\u0179\u00A8\u0165\u0103\u0155\u2014\u02DD\u0164";
-constexpr char16_t kStandard3[] = u"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017C\u017A"
-                                  u"\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u017B\u0179";
+constexpr char16_t kStandard1[] =
+    u"\u2020\u0164\u2018\u2019\u00A4\u02D8\u017E\u00A7\u00A6"
+    u"\u0179\u2022\u0090\u015B\u0104\u0141\u0098\u02C7\u00A0";
+constexpr char16_t kStandard2[] =
+    u"\u0104\u2020\u00A9\u0088\u00E4\u02D8\u0098\u013E\u00AB"
+    u"\u00A4\u0179\u00A8\u0165\u0103\u0155\u2014\u02DD\u0164";
+constexpr char16_t kStandard3[] =
+    u"\u0105\u0107\u0119\u0142\u0144\u00F3\u015B\u017C\u017A"
+    u"\u0104\u0106\u0118\u0141\u0143\u00D3\u015A\u017B\u0179";
 constexpr size_t kLetters = 18;
 static_assert(std::size(kStandard1) == kLetters + 1 && std::size(kStandard2) == kLetters + 1 &&
               std::size(kStandard3) == kLetters + 1);
@@ -79,7 +82,8 @@ std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, st
 
 std::u16string TekstXML(const std::u16string& text, bool toDocument) {
   if (ParamStandard != 1 && ParamStandard != 2) return text;
-  return toDocument ? KonwertujZnaki(text, ParamStandard, 3) : KonwertujZnaki(text, 3, ParamStandard);
+  return toDocument ? KonwertujZnaki(text, ParamStandard, 3)
+                    : KonwertujZnaki(text, 3, ParamStandard);
 }
 
 std::u16string Obetnij(const std::u16string& text) {
@@ -122,11 +126,13 @@ std::u16string Powiel(const std::u16string& text, std::int32_t count) {
   return result;
 }
 
-std::u16string DopelnijPrawa(const std::u16string& text, std::int32_t width, const std::u16string& fill) {
+std::u16string DopelnijPrawa(const std::u16string& text, std::int32_t width,
+                             const std::u16string& fill) {
   return Fill(text, width, fill, true);
 }
 
-std::u16string DopelnijLewa(const std::u16string& text, std::int32_t width, const std::u16string& fill) {
+std::u16string DopelnijLewa(const std::u16string& text, std::int32_t width,
+                            const std::u16string& fill) {
   return Fill(text, width, fill, false);
 }
 
@@ -180,7 +186,7 @@ std::u16string FormatKwoty(bool grouping, Amount amount) {
   if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
 
   std::u16string digits;
-  for (std::uint64_t whole = hundredths / 100; ; whole /= 10) {
+  for (std::uint64_t whole = hundredths / 100;; whole /= 10) {
     digits.insert(digits.begin(), static_cast<char16_t>(u'0' + whole % 10));
     if (whole < 10) break;
   }

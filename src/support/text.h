@@ -36,8 +36,10 @@ std::u16string Powiel(const std::u16string& text, std::int32_t count);
 
 // Cuts the text to the width keeping its beginning, or fills it with the first character of
 // fill (a space when fill is empty) on the right / on the left.
-std::u16string DopelnijPrawa(const std::u16string& text, std::int32_t width, const std::u16string& fill);
-std::u16string DopelnijLewa(const std::u16string& text, std::int32_t width, const std::u16string& fill);
+std::u16string DopelnijPrawa(const std::u16string& text, std::int32_t width,
+                             const std::u16string& fill);
+std::u16string DopelnijLewa(const std::u16string& text, std::int32_t width,
+                            const std::u16string& fill);
 
 // Replaces every occurrence, left to right, without searching the replacements again.
 std::u16string Zamien(const std::u16string& text, const std::u16string& searched,

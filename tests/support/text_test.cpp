@@ -2,10 +2,204 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testing/temp_dir.h"
+
 namespace ledgerix {
 namespace {
 
-TEST(Text, Placeholder) { EXPECT_EQ(Lewa(u"abc", 2), u"ab"); }
+using Strings = std::vector<std::u16string>;
+
+// The letter order of every table: ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź.
+const std::u16string kLetters3 = u"ąćęłńóśżźĄĆĘŁŃÓŚŻŹ";
+const std::u16string kLetters1 =
+    u"\u2020\u0164\u2018\u2019\u00A4\u02D8\u017E\u00A7\u00A6"
+    u"\u0179\u2022\u0090\u015B\u0104\u0141\u0098\u02C7\u00A0";
+const std::u16string kLetters2 =
+    u"\u0104\u2020\u00A9\u0088\u00E4\u02D8\u0098\u013E\u00AB"
+    u"\u00A4\u0179\u00A8\u0165\u0103\u0155\u2014\u02DD\u0164";
+
+struct ParamStandardScope {
+  explicit ParamStandardScope(std::int32_t s) { ParamStandard = s; }
+  ~ParamStandardScope() { ParamStandard = 2; }
+};
+
+TEST(KonwertujZnaki, WholeTablesMapLetterForLetter) {
+  const std::u16string* tables[] = {&kLetters1, &kLetters2, &kLetters3};
+  for (int from = 1; from <= 3; ++from) {
+    for (int to = 1; to <= 3; ++to) {
+      EXPECT_EQ(KonwertujZnaki(*tables[from - 1], from, to), *tables[to - 1]) << from << "->" << to;
+      EXPECT_EQ(KonwertujZnaki2(*tables[from - 1], from, to), *tables[to - 1])
+          << from << "->" << to;
+    }
+  }
+}
+
+TEST(KonwertujZnaki, SharedCharactersFollowTheNamedStandards) {
+  struct Case {
+    std::u16string text;
+    int from, to;
+    std::u16string expected;
+  } cases[] = {
+      {u"ą", 3, 2, u"\u0104"},
+      {u"\u0104", 2, 3, u"ą"},
+      {u"\u0104", 1, 3, u"Ń"},
+      {u"Ł", 3, 1, u"\u015B"},
+      {u"Ź", 3, 1, u"\u00A0"},
+      {u"\u00A0", 1, 3, u"Ź"},
+      // each character is converted once: Ą(3)->U+00A4(2) is not converted again as ń(2)
+      {u"Ąą", 3, 2, u"\u00A4\u0104"},
+      {u"a b|c^d <&>", 3, 1, u"a b|c^d <&>"},
+      {u"zażółć", 3, 3, u"zażółć"},
+      {u"zażółć", 3, 4, u"zażółć"},
+      {u"zażółć", 0, 3, u"zażółć"},
+      {u"zażółć", 3, 5, u"zażółć"},
+      {u"", 1, 3, u""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KonwertujZnaki(c.text, c.from, c.to), c.expected) << c.from << "->" << c.to;
+  }
+}
+
+TEST(TekstXML, ConvertsFromTheRunStandardOnlyForOneAndTwo) {
+  const std::u16string text = u"a < b & c \"'";
+  for (int standard : {1, 2, 3, 4}) {
+    ParamStandardScope scope(standard);
+    EXPECT_EQ(TekstXML(text, true), text);
+    const std::u16string& source = standard == 1   ? kLetters1
+                                   : standard == 2 ? kLetters2
+                                                   : kLetters3;
+    EXPECT_EQ(TekstXML(source, true), standard <= 2 ? kLetters3 : source);
+    EXPECT_EQ(TekstXML(kLetters3, false), standard <= 2 ? source : kLetters3);
+  }
+}
+
+TEST(Substrings, ClampPositionsAndCounts) {
+  const std::u16string abc = u"abc";
+  EXPECT_EQ(Lewa(abc, 2), u"ab");
+  EXPECT_EQ(Lewa(abc, 0), u"");
+  EXPECT_EQ(Lewa(abc, 9), u"abc");
+  EXPECT_EQ(Prawa(abc, 1), u"c");
+  EXPECT_EQ(Prawa(abc, 5), u"abc");
+  EXPECT_EQ(Prawa(abc, -1), u"");
+  EXPECT_EQ(Prawa(u"", 1), u"");
+  EXPECT_EQ(Srodek(u"abcdef", 0, 3), u"abc");
+  EXPECT_EQ(Srodek(u"abcdef", -5, 2), u"ab");
+  EXPECT_EQ(Srodek(u"abcdef", 5, 9), u"ef");
+  EXPECT_EQ(Srodek(abc, 2, -1), u"");
+  EXPECT_EQ(Srodek(abc, 4, 1), u"");
+  EXPECT_EQ(OdPozycji(abc, 4), u"");
+  EXPECT_EQ(OdPozycji(abc, 0), u"abc");
+  EXPECT_EQ(OdPozycji(abc, 2), u"bc");
+}
+
+TEST(Filling, CutsOrFillsToTheWidth) {
+  EXPECT_EQ(DopelnijLewa(u"5", 3, u"0"), u"005");
+  EXPECT_EQ(DopelnijLewa(u"1234", 3, u"0"), u"123");
+  EXPECT_EQ(DopelnijPrawa(u"ab", 4, u""), u"ab  ");
+  EXPECT_EQ(DopelnijPrawa(u"ab", 4, u"xyz"), u"abxx");
+  EXPECT_EQ(DopelnijPrawa(u"ab", 0, u"x"), u"");
+  EXPECT_EQ(DopelnijLewa(u"ab", -3, u"x"), u"");
+  EXPECT_EQ(Spacje(3), u"   ");
+  EXPECT_EQ(Spacje(0), u"");
+  EXPECT_EQ(Powiel(u"ab", 3), u"ababab");
+  EXPECT_EQ(Powiel(u"ab", -1), u"");
+}
+
+TEST(Zamien, ReplacesLeftToRightWithoutRescanning) {
+  EXPECT_EQ(Zamien(u"aaa", u"aa", u"a"), u"aa");
+  EXPECT_EQ(Zamien(u"abc", u"", u"x"), u"abc");
+  EXPECT_EQ(Zamien(u"", u"a", u"x"), u"");
+  EXPECT_EQ(Zamien(u"a.b.c", u".", u""), u"abc");
+  EXPECT_EQ(Zamien(u"xAx", u"a", u"b"), u"xAx");
+  EXPECT_EQ(Zamien(u"ab", u"a", u"aa"), u"aab");
+}
+
+TEST(Podziel, ItemsBetweenSeparators) {
+  struct Case {
+    std::u16string separator, text;
+    Strings items;
+  } cases[] = {
+      {u"|", u"a|b", {u"a", u"b"}},
+      {u"|", u"a|b|", {u"a", u"b", u""}},
+      {u"|", u"a||b", {u"a", u"", u"b"}},
+      {u"|", u"|a", {u"", u"a"}},
+      {u"|", u"|", {u"", u""}},
+      {u"|", u"", {u""}},
+      {u"^", u"name^value^x", {u"name", u"value", u"x"}},
+      {u"", u"abc", {u"abc", u""}},
+      {u"--", u"a--b--", {u"a", u"b", u""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Podziel(c.separator, c.text), c.items);
+}
+
+TEST(Obetnij, RemovesControlCharactersAndBlanksOnly) {
+  EXPECT_EQ(Obetnij(u" \t\r\n a b \x01"), u"a b");
+  EXPECT_EQ(Obetnij(u"\u00A0a\u00A0"), u"\u00A0a\u00A0");
+  EXPECT_FALSE(Pusty(u" ", false));
+  EXPECT_TRUE(Pusty(u" ", true));
+  EXPECT_TRUE(Pusty(u"", false));
+}
+
+TEST(FormatKwoty, RoundsHalfToEvenOnTheExactValue) {
+  struct Case {
+    Amount amount;  // ten-thousandths
+    bool grouping;
+    std::u16string text;
+  } cases[] = {
+      {1250, false, u"0,12"},
+      {1350, false, u"0,14"},
+      {1251, false, u"0,13"},
+      {-40, false, u"0,00"},
+      {-50, false, u"0,00"},
+      {-51, false, u"-0,01"},
+      {-1350, false, u"-0,14"},
+      {12345678910, false, u"1234567,89"},
+      {12345678910, true, u"1 234 567,89"},
+      {1234500, true, u"123,45"},
+      {10000000, true, u"1 000,00"},
+      {-1234567800, true, u"-123 456,78"},
+      {0, true, u"0,00"},
+      {INT64_MAX, false, u"922337203685477,58"},
+      {INT64_MIN, false, u"-922337203685477,58"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatKwoty(c.grouping, c.amount), c.text) << c.amount;
+}
+
+TEST(PasujeDoWzorca, WildcardsIgnoreLetterCase) {
+  struct Case {
+    std::u16string name, pattern;
+    bool match;
+  } cases[] = {
+      {u"JPKKP001.xml", u"JPKKP*.xml", true},
+      {u"jpkkp001.XML", u"JPKKP*.xml", true},
+      {u"JPKKP_ŁÓDŹ_001.xml", u"jpkkp_łódź_*.xml", true},
+      {u"JPKKP001.xmlx", u"JPKKP*.xml", false},
+      {u"JPKKP001.xml", u"JPKKP???.xml", true},
+      {u"JPKKP01.xml", u"JPKKP???.xml", false},
+      {u"a", u"*", true},
+      {u"", u"*", true},
+      {u"abc", u"a*b*c*", true},
+      {u"aaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PasujeDoWzorca(c.name, c.pattern), c.match) << c.name.size();
+}
+
+TEST(ListaPlikow, ListsEntriesOfEveryKindThatMatch) {
+  testing_support::TempDir dir;
+  dir.WriteFile("JPKKP001.xml", "");
+  dir.WriteFile("jpkkp002.XML", "");
+  dir.WriteFile("other.xml", "");
+  dir.MakeDir("JPKKP003.xml");
+  Strings names = ListaPlikow(dir.path16() + u"JPKKP*.xml");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Strings{u"JPKKP001.xml", u"JPKKP003.xml", u"jpkkp002.XML"}));
+  EXPECT_TRUE(ListaPlikow(dir.path16() + u"missing/*.xml").empty());
+}
 
 }  // namespace
 }  // namespace ledgerix

@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +10,6 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/files.h"
 #include "support/error.h"
 #include "support/unicode.h"
 
@@ -16,7 +17,9 @@ namespace ledgerix::platform {
 
 namespace {
 
-std::string Native(const std::u16string& path) { return Utf16ToUtf8(path); }
+std::string Native(const std::u16string& path) {
+  return Utf16ToUtf8(path);
+}
 
 // A path that starts with two separators is the network form, which this build does not
 // support: such a path names nothing.
@@ -24,9 +27,12 @@ bool IsNetworkForm(const std::u16string& path) {
   return path.size() >= 2 && path[0] == u'/' && path[1] == u'/';
 }
 
-std::u16string SystemMessage(int err) { return Utf8ToUtf16(std::strerror(err)); }
+std::u16string SystemMessage(int err) {
+  return Utf8ToUtf16(std::strerror(err));
+}
 
-[[noreturn]] void ThrowSystemError(const std::u16string& what, const std::u16string& path, int err) {
+[[noreturn]] void ThrowSystemError(const std::u16string& what, const std::u16string& path,
+                                   int err) {
   throw Error(what + u" " + path + u": " + SystemMessage(err));
 }
 
@@ -46,7 +52,9 @@ bool WriteAll(int fd, const char* data, size_t size, int& err) {
 
 }  // namespace
 
-char16_t PathSeparator() { return u'/'; }
+char16_t PathSeparator() {
+  return u'/';
+}
 
 bool DirectoryExists(const std::u16string& path) {
   if (path.empty() || IsNetworkForm(path)) return false;
@@ -122,7 +130,8 @@ struct AtomicFile::Impl {
 
   void Flush(const std::u16string& target) {
     int err = 0;
-    if (!WriteAll(fd, buffer.data(), buffer.size(), err)) ThrowSystemError(u"Cannot write", target, err);
+    if (!WriteAll(fd, buffer.data(), buffer.size(), err))
+      ThrowSystemError(u"Cannot write", target, err);
     buffer.clear();
   }
   void Discard() noexcept {
@@ -153,7 +162,9 @@ AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl
   ThrowSystemError(u"Cannot create", target_, EEXIST);
 }
 
-AtomicFile::~AtomicFile() { impl_->Discard(); }
+AtomicFile::~AtomicFile() {
+  impl_->Discard();
+}
 
 void AtomicFile::Write(std::string_view bytes) {
   if (impl_->fd < 0) throw Error(u"File already closed: " + target_);

@@ -1,7 +1,8 @@
+#include "platform/system.h"
+
 #include <ctime>
 #include <iostream>
 
-#include "platform/system.h"
 #include "support/unicode.h"
 
 namespace ledgerix::platform {

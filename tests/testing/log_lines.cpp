@@ -1,0 +1,96 @@
+#include "testing/log_lines.h"
+
+#include "build_settings.h"
+
+namespace ledgerix::testing_support {
+
+namespace {
+
+// "@DATE@" stands for dd.mm.yyyy and "@TIME@" for hh:mm:ss; "9" in a shape is any digit.
+bool MatchesLine(const std::string& line, const std::string& want) {
+  size_t l = 0;
+  for (size_t w = 0; w < want.size();) {
+    std::string shape;
+    if (want.compare(w, 6, "@DATE@") == 0) shape = "99.99.9999";
+    if (want.compare(w, 6, "@TIME@") == 0) shape = "99:99:99";
+    if (shape.empty()) {
+      if (l >= line.size() || line[l++] != want[w++]) return false;
+      continue;
+    }
+    w += 6;
+    for (const char c : shape) {
+      if (l >= line.size()) return false;
+      const char got = line[l++];
+      if (c == '9' ? (got < '0' || got > '9') : got != c) return false;
+    }
+  }
+  return l == line.size();
+}
+
+}  // namespace
+
+std::string Cp1250(const std::string& utf8) {
+  static const std::pair<const char*, char> kLetters[] = {
+      {"ą", '\xB9'}, {"ć", '\xE6'}, {"ę", '\xEA'}, {"ł", '\xB3'}, {"ń", '\xF1'}, {"ó", '\xF3'},
+      {"ś", '\x9C'}, {"ż", '\xBF'}, {"ź", '\x9F'}, {"Ą", '\xA5'}, {"Ć", '\xC6'}, {"Ę", '\xCA'},
+      {"Ł", '\xA3'}, {"Ń", '\xD1'}, {"Ó", '\xD3'}, {"Ś", '\x8C'}, {"Ż", '\xAF'}, {"Ź", '\x8F'}};
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    bool found = false;
+    for (const auto& [letter, byte] : kLetters) {
+      if (utf8.compare(i, 2, letter) == 0) {
+        out.push_back(byte);
+        i += 2;
+        found = true;
+        break;
+      }
+    }
+    if (!found) out.push_back(utf8[i++]);
+  }
+  return out;
+}
+
+std::string CompareLines(const std::string& bytes, const std::vector<std::string>& expected) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    const size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) return "last line not ended by CR LF";
+    lines.push_back(bytes.substr(start, end - start));
+    if (lines.back().find_first_of("\r\n") != std::string::npos) {
+      return "stray CR or LF in line " + std::to_string(lines.size());
+    }
+    start = end + 2;
+  }
+  if (lines.size() != expected.size()) {
+    return "line count " + std::to_string(lines.size()) + ", expected " +
+           std::to_string(expected.size());
+  }
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string want = Cp1250(expected[i]);
+    if (!MatchesLine(lines[i], want)) {
+      return "line " + std::to_string(i + 1) + ": [" + lines[i] + "], expected [" + want + "]";
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> LogHeader() {
+  const std::string indent(11, ' ');
+  return {
+      "  Raportowanie przebiegu tworzenia dokumentu LEDGERIX",
+      "",
+      std::string("Producent:    ") + build::kMakerName,
+      indent + build::kMakerAddress,
+      indent + "tel.: " + build::kMakerPhone1,
+      std::string(17, ' ') + build::kMakerPhone2,
+      std::string(17, ' ') + build::kMakerPhone3,
+      indent + "fax.: " + build::kMakerFax,
+      indent + "email: " + build::kMakerEmail + " ",
+      indent + "www: " + build::kMakerWww,
+      "",
+      std::string(80, '='),
+  };
+}
+
+}  // namespace ledgerix::testing_support

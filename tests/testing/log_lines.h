@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ledgerix::testing_support {
+
+// Windows-1250 bytes of a UTF-8 text holding ASCII and Polish letters only.
+std::string Cp1250(const std::string& utf8);
+
+// Checks that bytes are lines ended by CR LF that equal the expected lines (UTF-8, Polish letters
+// encoded as Windows-1250 for the comparison), where "@DATE@" matches a dd.mm.yyyy date and
+// "@TIME@" an hh:mm:ss time. Returns an empty text on success, else what differs.
+std::string CompareLines(const std::string& bytes, const std::vector<std::string>& expected);
+
+// The twelve lines a new run log starts with.
+std::vector<std::string> LogHeader();
+
+}  // namespace ledgerix::testing_support

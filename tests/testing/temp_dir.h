@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ledgerix::testing_support {
+
+// A directory of its own for one test, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // The directory as the converter's text, ending in the separator.
+  std::u16string path16() const;
+
+  std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) const;
+  std::filesystem::path MakeDir(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace ledgerix::testing_support
