@@ -13,8 +13,8 @@ namespace ledgerix {
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
-constexpr std::int64_t kFirstDay = -693'593;   // 0001-01-01
-constexpr std::int64_t kLastDay = 2'958'465;   // 9999-12-31
+constexpr std::int64_t kFirstDay = -693'593;    // 0001-01-01
+constexpr std::int64_t kLastDay = 2'958'465;    // 9999-12-31
 constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01
 
 struct Moment {
@@ -24,9 +24,10 @@ struct Moment {
 
 Moment Decode(DateTime value) {
   // Checked before the multiplication, which could not hold a value far out of range.
-  const bool inRange = value > static_cast<double>(kFirstDay - 1) &&
-                       value < static_cast<double>(kLastDay + 1);
-  const std::int64_t ms = inRange ? static_cast<std::int64_t>(std::nearbyint(value * kMsPerDay)) : 0;
+  const bool inRange =
+      value > static_cast<double>(kFirstDay - 1) && value < static_cast<double>(kLastDay + 1);
+  const std::int64_t ms =
+      inRange ? static_cast<std::int64_t>(std::nearbyint(value * kMsPerDay)) : 0;
   const std::int64_t day = ms / kMsPerDay;  // toward zero: -1.25 is 29 December 1899, 6:00
   if (!inRange || day < kFirstDay || day > kLastDay) {
     throw Error(u"Date outside the years 1 to 9999: " + Utf8ToUtf16(std::to_string(value)));

@@ -132,10 +132,10 @@ class TXML {
     std::size_t begin, end;  // the prefix within prefixText_
     std::size_t depth;       // the number of open elements when it was declared
   };
-  std::u16string prefixText_;         // prefixes declared by open elements, end to end
-  std::vector<Declared> prefixes_;    // one entry per prefix declared by an open element
-  bool startTagOpen_ = false;         // the current element's start tag still lacks its ">"
-  bool rootDone_ = false;             // a root element has been started
+  std::u16string prefixText_;       // prefixes declared by open elements, end to end
+  std::vector<Declared> prefixes_;  // one entry per prefix declared by an open element
+  bool startTagOpen_ = false;       // the current element's start tag still lacks its ">"
+  bool rootDone_ = false;           // a root element has been started
   bool saved_ = false;
   std::optional<std::u16string> failure_;  // the first error of a writing call
 

@@ -43,12 +43,15 @@ bool Named(const pugi::xml_node& node, const std::string& name) {
   throw Error(std::u16string(operation) + u": no element is open (list index out of bounds)");
 }
 
-std::u16string Text(const char* utf8) { return Utf8ToUtf16(utf8); }
+std::u16string Text(const char* utf8) {
+  return Utf8ToUtf16(utf8);
+}
 
 }  // namespace
 
 TXML::Reader& TXML::reader() {
-  if (tryb_ == Tryb::Zapis) throw Error(u"A document being written cannot be read: " + Sciezka + Plik);
+  if (tryb_ == Tryb::Zapis)
+    throw Error(u"A document being written cannot be read: " + Sciezka + Plik);
   if (!reader_) reader_ = std::make_unique<Reader>();
   return *reader_;
 }
@@ -85,7 +88,8 @@ bool TXML::ChildNode(std::u16string_view Nazwa) {
   const pugi::xml_node parent = r.nodes.empty() ? pugi::xml_node(*r.doc) : r.nodes.back();
   const std::string name = Utf16ToUtf8(Nazwa);
   std::int64_t position = 0;
-  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling(), ++position) {
+  for (pugi::xml_node child = parent.first_child(); child;
+       child = child.next_sibling(), ++position) {
     if (NodeName(child) != name) continue;
     if (!r.positions.empty()) r.positions.back() = position;
     r.nodes.push_back(child);
@@ -135,8 +139,8 @@ bool TXML::WartPola(std::u16string_view Nazwa, std::u16string& wartosc, bool Wym
   }
   const pugi::xml_node first = node.first_child();
   if (!first) return true;
-  const bool singleText = !first.next_sibling() && (first.type() == pugi::node_pcdata ||
-                                                    first.type() == pugi::node_cdata);
+  const bool singleText = !first.next_sibling() &&
+                          (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata);
   if (!singleText) {
     throw Error(u"Element \"" + std::u16string(Nazwa) + u"\" does not hold a single text");
   }
@@ -166,8 +170,7 @@ bool TXML::ArgumentWezla(std::u16string_view Nazwa, std::u16string_view NazwaArg
   return true;
 }
 
-bool TXML::ArgumentWezla(std::u16string_view NazwaArg, std::u16string& WartoscArg,
-                         bool Wymagany) {
+bool TXML::ArgumentWezla(std::u16string_view NazwaArg, std::u16string& WartoscArg, bool Wymagany) {
   static_cast<void>(Wymagany);  // a missing attribute of the current node is never an error
   Reader& r = reader();
   if (r.nodes.empty()) NoOpenElement(u"ArgumentWezla");

@@ -33,10 +33,10 @@ bool IsXmlChar(char32_t c) {
 }
 
 bool IsNameStartChar(char32_t c) {  // without the colon, which only separates a prefix
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-         (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
-         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C ||
-         c == 0x200D || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
          (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
          (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
 }
@@ -94,7 +94,9 @@ void ForEachItem(std::u16string_view list, Visit visit) {
 
 constexpr std::u16string_view kXmlnsColon = u"xmlns:";
 
-bool IsPrefixDeclaration(std::u16string_view name) { return name.starts_with(kXmlnsColon); }
+bool IsPrefixDeclaration(std::u16string_view name) {
+  return name.starts_with(kXmlnsColon);
+}
 
 // Whether the attribute list itself declares the prefix.
 bool ListDeclares(std::u16string_view list, std::u16string_view prefix) {
@@ -136,7 +138,14 @@ std::u16string Hex(char32_t c) {
   return u"U+" + digits;
 }
 
-std::u16string Quoted(std::u16string_view text) { return u"\"" + std::u16string(text) + u"\""; }
+std::u16string Quoted(std::u16string_view text) {
+  std::u16string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.push_back(u'"');
+  quoted.append(text);
+  quoted.push_back(u'"');
+  return quoted;
+}
 
 void AppendCodePoint(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -229,7 +238,9 @@ TXML::TXML(std::u16string_view APlik, std::u16string_view ASciezka, std::u16stri
 
 TXML::~TXML() = default;
 
-void TXML::Fail(const std::u16string& message) { throw Error(message); }
+void TXML::Fail(const std::u16string& message) {
+  throw Error(message);
+}
 
 template <class Step>
 void TXML::Guarded(Step step) {
@@ -429,6 +440,8 @@ bool TXML::Zapisz() {
   return true;
 }
 
-void TXML::UstawNazwe(std::u16string_view aPlik) { Plik = aPlik; }
+void TXML::UstawNazwe(std::u16string_view aPlik) {
+  Plik = aPlik;
+}
 
 }  // namespace ledgerix

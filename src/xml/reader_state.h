@@ -2,10 +2,9 @@
 
 // The state of a TXML that reads a loaded document; shared by the two halves of the class.
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <vector>
 
 #include "xml/document.h"

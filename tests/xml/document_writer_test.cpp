@@ -60,18 +60,19 @@ TEST_F(XmlWriter, WritesOneElementPerLineIndentedByLevel) {
     xml.AddField(u"Ostatni", u"1", u"");
     ASSERT_TRUE(xml.Zapisz());  // closes the root
   }
-  EXPECT_EQ(Saved(), std::string(kDeclaration) +
-                         "<JPK a=\"1\">\r\n"
-                         "  <Naglowek>\r\n"
-                         "    <Kod kodSystemowy=\"JPK_PKPIR (2)\" wersjaSchemy=\"1-0\">JPK_PKPIR</Kod>\r\n"
-                         "    <Pusty typ=\"G\"/>\r\n"
-                         "    <Wewn>\r\n"
-                         "      <Liść>zażółć gęślą jaźń</Liść>\r\n"
-                         "    </Wewn>\r\n"
-                         "    <BezDzieci x=\"1\"/>\r\n"
-                         "  </Naglowek>\r\n"
-                         "  <Ostatni>1</Ostatni>\r\n"
-                         "</JPK>\r\n");
+  EXPECT_EQ(Saved(),
+            std::string(kDeclaration) +
+                "<JPK a=\"1\">\r\n"
+                "  <Naglowek>\r\n"
+                "    <Kod kodSystemowy=\"JPK_PKPIR (2)\" wersjaSchemy=\"1-0\">JPK_PKPIR</Kod>\r\n"
+                "    <Pusty typ=\"G\"/>\r\n"
+                "    <Wewn>\r\n"
+                "      <Liść>zażółć gęślą jaźń</Liść>\r\n"
+                "    </Wewn>\r\n"
+                "    <BezDzieci x=\"1\"/>\r\n"
+                "  </Naglowek>\r\n"
+                "  <Ostatni>1</Ostatni>\r\n"
+                "</JPK>\r\n");
   EXPECT_EQ(Xmllint("--noout"), 0);
 }
 
@@ -125,10 +126,10 @@ TEST_F(XmlWriter, EscapesMarkupAndKeepsEveryCharacterOnReading) {
     xml.AddField(u"T", text, u"v^" + text);
     ASSERT_TRUE(xml.Zapisz());
   }
-  EXPECT_EQ(Saved(),
-            std::string(kDeclaration) + "<R>\r\n  <T v=\"a&amp;b&lt;c>d&quot;e'f&#9;g&#10;h&#13;i ]]> " +
-                "\xF0\x9F\x98\x80 \xC5\xBC\">a&amp;b&lt;c&gt;d\"e'f\tg\nh&#13;i ]]&gt; "
-                "\xF0\x9F\x98\x80 \xC5\xBC</T>\r\n</R>\r\n");
+  EXPECT_EQ(Saved(), std::string(kDeclaration) +
+                         "<R>\r\n  <T v=\"a&amp;b&lt;c>d&quot;e'f&#9;g&#10;h&#13;i ]]> " +
+                         "\xF0\x9F\x98\x80 \xC5\xBC\">a&amp;b&lt;c&gt;d\"e'f\tg\nh&#13;i ]]&gt; "
+                         "\xF0\x9F\x98\x80 \xC5\xBC</T>\r\n</R>\r\n");
   EXPECT_EQ(Xmllint("--noout"), 0);
 
   TXML reader = Writer();
@@ -171,11 +172,10 @@ TEST_F(XmlWriter, NamesAreCheckedBeforeAnythingIsWritten) {
     std::u16string attributes;
   };
   const Case bad[] = {
-      {u"1a", u""},           {u"a b", u""},         {u"", u""},
-      {u"a:b:c", u""},        {u"p:x", u""},         {u"xmlns:x", u""},
-      {u"E", u"1a^v"},        {u"E", u"^v"},         {u"E", u"p:a^v"},
-      {u"E", u"bez-daszka"},  {u"E", u"xmlns:p^"},   {u"E", u"xmlns:xmlns^u"},
-      {u"E", u"a b^v"},       {u"E", u"xmlns:xml^u"},
+      {u"1a", u""},     {u"a b", u""},          {u"", u""},          {u"a:b:c", u""},
+      {u"p:x", u""},    {u"xmlns:x", u""},      {u"E", u"1a^v"},     {u"E", u"^v"},
+      {u"E", u"p:a^v"}, {u"E", u"bez-daszka"},  {u"E", u"xmlns:p^"}, {u"E", u"xmlns:xmlns^u"},
+      {u"E", u"a b^v"}, {u"E", u"xmlns:xml^u"},
   };
   for (const Case& c : bad) {
     for (bool leaf : {false, true}) {
@@ -205,9 +205,14 @@ TEST_F(XmlWriter, PrefixesAreKnownWhereTheirDeclarationIsOpen) {
 }
 
 TEST_F(XmlWriter, CharactersXmlCannotCarryRaiseNamingTheElement) {
-  const std::u16string bad[] = {u"a\x01", u"\x0B", u"x\x1F", std::u16string(1, u'\xFFFE'),
-                                std::u16string(1, u'\xFFFF'), std::u16string(1, u'\xD800') + u"a",
-                                std::u16string(1, u'\xDC00'), std::u16string(1, u'\0')};
+  const std::u16string bad[] = {u"a\x01",
+                                u"\x0B",
+                                u"x\x1F",
+                                std::u16string(1, u'\xFFFE'),
+                                std::u16string(1, u'\xFFFF'),
+                                std::u16string(1, u'\xD800') + u"a",
+                                std::u16string(1, u'\xDC00'),
+                                std::u16string(1, u'\0')};
   for (const std::u16string& value : bad) {
     {
       TXML xml = Writer();
