@@ -39,6 +39,9 @@ class AtomicFile {
   void Write(std::string_view bytes);
   // Flushes, closes and renames over the target.
   void Commit();
+  // The same, for a target chosen after the file was begun (beside the first one, so that the
+  // rename stays within one file system).
+  void CommitAs(const std::u16string& target);
   const std::u16string& target() const { return target_; }
 
  private:

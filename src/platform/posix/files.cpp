@@ -197,6 +197,16 @@ void AtomicFile::Commit() {
   }
 }
 
+void AtomicFile::CommitAs(const std::u16string& target) {
+  if (IsNetworkForm(target)) {
+    impl_->Discard();
+    ThrowSystemError(u"Cannot replace", target, ENOENT);
+  }
+  target_ = target;
+  impl_->targetPath = Native(target_);
+  Commit();
+}
+
 void WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
   AtomicFile file(path);
   file.Write(bytes);

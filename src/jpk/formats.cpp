@@ -1,0 +1,140 @@
+#include "jpk/formats.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "support/error.h"
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace ledgerix {
+
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+constexpr std::int64_t kFirstDay = -693'593;    // 0001-01-01
+constexpr std::int64_t kLastDay = 2'958'465;    // 9999-12-31
+constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01
+
+struct Moment {
+  int year, month, day;
+  int hour, minute, second;
+};
+
+Moment Decode(DateTime value) {
+  // Checked before the multiplication, which could not hold a value far out of range.
+  const bool inRange =
+      value > static_cast<double>(kFirstDay - 1) && value < static_cast<double>(kLastDay + 1);
+  const std::int64_t ms =
+      inRange ? static_cast<std::int64_t>(std::nearbyint(value * kMsPerDay)) : 0;
+  const std::int64_t day = ms / kMsPerDay;  // toward zero: -1.25 is 29 December 1899, 6:00
+  if (!inRange || day < kFirstDay || day > kLastDay) {
+    throw Error(u"Date outside the years 1 to 9999: " + Utf8ToUtf16(std::to_string(value)));
+  }
+  const std::int64_t time = (ms < 0 ? -ms : ms) % kMsPerDay;
+
+  // The proleptic Gregorian calendar, counted in 400-year eras from 1 March of the year 0.
+  const std::int64_t z = day - kUnixEpochDay + 719'468;
+  const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+  const std::int64_t dayOfEra = z - era * 146'097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  Moment m;
+  m.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+  m.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+  m.year = static_cast<int>(yearOfEra + era * 400 + (m.month <= 2 ? 1 : 0));
+  const std::int64_t seconds = time / 1000;
+  m.hour = static_cast<int>(seconds / 3600);
+  m.minute = static_cast<int>(seconds / 60 % 60);
+  m.second = static_cast<int>(seconds % 60);
+  return m;
+}
+
+void AppendDigits(std::u16string& out, int value, int width) {
+  for (int divisor = width == 4 ? 1000 : 10; divisor > 0; divisor /= 10) {
+    out.push_back(static_cast<char16_t>(u'0' + value / divisor % 10));
+  }
+}
+
+void AppendDate(std::u16string& out, const Moment& m) {
+  AppendDigits(out, m.year, 4);
+  out.push_back(u'-');
+  AppendDigits(out, m.month, 2);
+  out.push_back(u'-');
+  AppendDigits(out, m.day, 2);
+}
+
+}  // namespace
+
+void DataJPK(DateTime data, std::u16string& out) {
+  const Moment m = Decode(data);
+  out.clear();
+  AppendDate(out, m);
+}
+
+std::u16string DataJPK(DateTime data) {
+  std::u16string out;
+  DataJPK(data, out);
+  return out;
+}
+
+void DataCzasJPK(DateTime dataCzas, std::u16string& out) {
+  const Moment m = Decode(dataCzas);
+  out.clear();
+  AppendDate(out, m);
+  out.push_back(u'T');
+  AppendDigits(out, m.hour, 2);
+  out.push_back(u':');
+  AppendDigits(out, m.minute, 2);
+  out.push_back(u':');
+  AppendDigits(out, m.second, 2);
+}
+
+std::u16string DataCzasJPK(DateTime dataCzas) {
+  std::u16string out;
+  DataCzasJPK(dataCzas, out);
+  return out;
+}
+
+void KwotaJPK(Amount kwota, std::u16string& out) {
+  // The rounding of FormatKwoty, done in place: the magnitude to hundredths, ties to even.
+  const bool negative = kwota < 0;
+  const std::uint64_t magnitude =
+      negative ? ~static_cast<std::uint64_t>(kwota) + 1 : static_cast<std::uint64_t>(kwota);
+  std::uint64_t hundredths = magnitude / 100;
+  const std::uint64_t rest = magnitude % 100;
+  if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
+
+  char16_t reversed[24];
+  std::size_t n = 0;
+  reversed[n++] = static_cast<char16_t>(u'0' + hundredths % 10);
+  reversed[n++] = static_cast<char16_t>(u'0' + hundredths / 10 % 10);
+  reversed[n++] = u'.';
+  std::uint64_t whole = hundredths / 100;
+  do {
+    reversed[n++] = static_cast<char16_t>(u'0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative && hundredths != 0) reversed[n++] = u'-';
+  out.clear();
+  while (n > 0) out.push_back(reversed[--n]);
+}
+
+std::u16string KwotaJPK(Amount kwota) {
+  std::u16string out;
+  KwotaJPK(kwota, out);
+  return out;
+}
+
+std::u16string NIPJPK(const std::u16string& nip) {
+  std::u16string result = nip;
+  for (const char16_t* removed : {u" ", u"-", u"/", u"\\", u"PL"}) {
+    result = Zamien(result, removed, u"");
+  }
+  return result;
+}
+
+}  // namespace ledgerix

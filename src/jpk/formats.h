@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "support/types.h"
+
+namespace ledgerix {
+
+// The text forms of the JPK_PKPIR schema for the values of the ledger.
+//
+// Dates follow the day count of DateTime: the integral part (toward zero) is the day, the
+// fraction the time of day, taken to the nearest millisecond; the years 1 to 9999 are written
+// with four digits. A date outside those years (or not a number) cannot be written and raises a
+// ledgerix::Error.
+//
+// Each function also comes in a form that replaces the content of `out`, reusing its storage, so
+// that writers formatting values row after row allocate nothing.
+
+// yyyy-mm-dd; the time of day is not shown.
+std::u16string DataJPK(DateTime data);
+void DataJPK(DateTime data, std::u16string& out);
+
+// yyyy-mm-ddThh:nn:ss on the 24-hour clock; fractions of a second are not shown.
+std::u16string DataCzasJPK(DateTime dataCzas);
+void DataCzasJPK(DateTime dataCzas, std::u16string& out);
+
+// The amount with two decimals and a decimal point, rounded to the hundredth with ties to the
+// even hundredth, a minus sign before a negative amount unless it rounds to zero, no grouping:
+// the text of FormatKwoty without grouping, with a point for the comma.
+std::u16string KwotaJPK(Amount kwota);
+void KwotaJPK(Amount kwota, std::u16string& out);
+
+// The tax number without blanks, "-", "/", "\" and then every "PL" (upper case, anywhere).
+std::u16string NIPJPK(const std::u16string& nip);
+
+}  // namespace ledgerix

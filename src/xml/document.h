@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ledgerix {
+
+namespace platform {
+class AtomicFile;
+}
+
+// One XML document, used in one of two ways, never both:
+//
+// - Writing a new document. The calls arrive in document order and only ever append, so the
+//   writer streams: it keeps the open elements on a stack and writes every element as soon as it
+//   is added to a temporary file beside the target, created at the first write. Memory stays the
+//   same however long the document grows. `Zapisz` closes the elements still open, moves the file
+//   into place and writes the report file. Nothing appears under the document's name before that,
+//   and a writer destroyed without `Zapisz` removes its temporary file.
+// - Reading a loaded document (`Odczyt`) and walking it with the same stack of open elements:
+//   `ChildNode`, `NextNode`, `ParentNode`, `NodeCount`, `WartPola`, `ArgumentWezla`,
+//   `ArgumentyWezla`.
+//
+// A writing call on a loaded document, and a reading call once writing has begun, raise an error.
+//
+// The saved file: UTF-8 without a byte-order mark, the declaration on the first line, one element
+// per line indented by two spaces per level below the root, CR LF line ends, a leaf's text between
+// its tags on one line, an element with neither text nor children as `<Name/>`.
+//
+// Attributes travel as one text of items separated by "|", each item a name, "^" and a value
+// (the name is everything before the first "^"). Empty items are skipped; an item without "^"
+// raises an error. "xmlns" declares the element's default namespace and
+// "xmlns:p" the prefix p. An element with no namespace declaration of its own stays in the
+// default namespace of its ancestors. A name that repeats within one list sets the value of the
+// first attribute of that name again. A default namespace declaration with an empty value is
+// not written.
+//
+// Errors (ledgerix::Error): a name that is not an XML name or uses a prefix that neither the
+// element itself nor an open element declares; a text or attribute value holding a character
+// XML 1.0 cannot carry; the file system's errors. After a failed writing call the document is
+// incomplete, so it can no longer be saved: `Zapisz` raises the first error again.
+class TXML {
+ public:
+  // The document `ASciezka` followed by `APlik`; a separator is appended to a non-empty
+  // `ASciezka` that lacks one. `AWersja` and `AStronaKodowa` go into the declaration ("1.0" and
+  // "UTF-8" when empty); only UTF-8 documents are written. `aPlikRap` is the report file.
+  TXML(std::u16string_view APlik, std::u16string_view ASciezka, std::u16string_view AWersja,
+       std::u16string_view AStronaKodowa, std::u16string_view aPlikRap);
+  ~TXML();
+  TXML(const TXML&) = delete;
+  TXML& operator=(const TXML&) = delete;
+
+  // Opens an element under the current one (the root when none is open); it becomes current.
+  bool AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty);
+  // Adds a leaf under the current element; an empty `Wartosc` gives an empty element.
+  bool AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
+                std::u16string_view Atrybuty);
+  // Closes the current element (writing) or leaves it (reading). With no element open it raises
+  // an error and changes nothing.
+  bool ParentNode();
+  // Closes every open element, moves the document to `Sciezka` followed by `Plik` and writes the
+  // report file: one line, that path, in the ANSI code page. True when the document exists
+  // afterwards; without it no report file is written.
+  bool Zapisz();
+
+  // Loads `Sciezka` followed by `Plik` when it exists, replacing the document and leaving every
+  // open element; false, changing nothing, when the file is not there.
+  bool Odczyt();
+  // The file name of the next `Odczyt` or `Zapisz`.
+  void UstawNazwe(std::u16string_view aPlik);
+  // Enters the first child node named `Nazwa` of the current element (of the document when none
+  // is open). False, changing nothing, when there is none.
+  bool ChildNode(std::u16string_view Nazwa);
+  // Moves from the current node to its next sibling named `Nazwa` (any next node when `Nazwa` is
+  // empty). Needs the current node and its parent open.
+  bool NextNode(std::u16string_view Nazwa);
+  // The number of child nodes of the current element named `Nazwa` (all of them when empty).
+  std::int32_t NodeCount(std::u16string_view Nazwa);
+  // The text of the child `Nazwa`: true with it when found; when missing, empty text and the
+  // result !Wymagane. A child holding more than one text raises an error.
+  bool WartPola(std::u16string_view Nazwa, std::u16string& wartosc, bool Wymagane);
+  // The attributes `NazwyArg` of the child `Nazwa` into the same positions of `WartosciArg`
+  // (empty text for a missing attribute). A missing child leaves `WartosciArg` unchanged and
+  // gives !Wymagany.
+  bool ArgumentyWezla(std::u16string_view Nazwa, std::span<const std::u16string> NazwyArg,
+                      std::span<std::u16string> WartosciArg, bool Wymagany);
+  // One attribute of the child `Nazwa`, as above.
+  bool ArgumentWezla(std::u16string_view Nazwa, std::u16string_view NazwaArg,
+                     std::u16string& WartoscArg, bool Wymagany);
+  // One attribute of the current node; always true.
+  bool ArgumentWezla(std::u16string_view NazwaArg, std::u16string& WartoscArg, bool Wymagany);
+
+  const std::u16string& plik() const { return Plik; }
+  const std::u16string& sciezka() const { return Sciezka; }
+  // The full path of the document: `Sciezka` followed by `Plik`.
+  std::u16string pelnaSciezka() const { return Sciezka + Plik; }
+
+ private:
+  enum class Tryb { Nowy, Zapis, Odczyt };
+  struct Reader;  // the loaded document and the path to the current node
+
+  // Writing.
+  void BeginWrite();
+  void OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
+  void Emit();
+  void CloseCurrent();
+  [[noreturn]] void Fail(const std::u16string& message);
+  template <class Step>
+  void Guarded(Step step);
+  // Reading.
+  Reader& reader();
+  void PopReader();
+
+  std::u16string Plik;
+  std::u16string Sciezka;
+  std::u16string PlikRap;
+  std::u16string Kodowanie;
+  std::string wersja_;  // the declaration's version, as written
+
+  Tryb tryb_ = Tryb::Nowy;
+  std::unique_ptr<platform::AtomicFile> file_;  // the temporary file, from the first write
+  std::string out_;                             // the bytes of the call in progress
+  std::string names_;                           // names of the open elements, UTF-8, end to end
+  std::vector<std::size_t> nameEnds_;           // where each open element's name ends in names_
+  struct Declared {
+    std::size_t begin, end;  // the prefix within prefixText_
+    std::size_t depth;       // the number of open elements when it was declared
+  };
+  std::u16string prefixText_;       // prefixes declared by open elements, end to end
+  std::vector<Declared> prefixes_;  // one entry per prefix declared by an open element
+  bool startTagOpen_ = false;       // the current element's start tag still lacks its ">"
+  bool rootDone_ = false;           // a root element has been started
+  bool saved_ = false;
+  std::optional<std::u16string> failure_;  // the first error of a writing call
+
+  std::unique_ptr<Reader> reader_;
+};
+
+}  // namespace ledgerix
