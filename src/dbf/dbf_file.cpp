@@ -142,8 +142,10 @@ DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
 
   version_ = head[0];
   const bool level7 = (version_ & 0x07) == 4;
-  const bool dBase3 =
-      (version_ & 0x07) == 3 || version_ == 0x30 || version_ == 0x31 || version_ == 0x32;
+  // dBase III to 5, Clipper, FoxBASE+, FoxPro and Visual FoxPro share the layout of dBase III;
+  // dBase 7 has longer field descriptors. dBase II (0x02) has a layout of its own.
+  const bool dBase3 = (version_ & 0x07) == 3 || (version_ & 0x07) == 5 || version_ == 0x30 ||
+                      version_ == 0x31 || version_ == 0x32;
   if (!level7 && !dBase3) fail(u"not a dBase III table (version byte " + Hex(version_) + u")");
   const std::uint32_t headerCount = U32(head + 4);
   const std::uint32_t headerLength = U16(head + 8);
