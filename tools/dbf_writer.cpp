@@ -21,14 +21,15 @@ constexpr std::size_t kFlushBytes = 1 << 20;
 
 }  // namespace
 
-DbfWriter::DbfWriter(std::vector<DbfColumn> columns, std::uint8_t languageDriver, std::uint8_t version)
+DbfWriter::DbfWriter(std::vector<DbfColumn> columns, std::uint8_t languageDriver,
+                     std::uint8_t version)
     : columns_(std::move(columns)), languageDriver_(languageDriver), version_(version) {
   for (const DbfColumn& c : columns_) recordLength_ += static_cast<std::size_t>(c.length);
   Header(out_);
 }
 
-DbfWriter::DbfWriter(std::vector<DbfColumn> columns, const std::string& path, std::uint8_t languageDriver,
-                     std::uint8_t version)
+DbfWriter::DbfWriter(std::vector<DbfColumn> columns, const std::string& path,
+                     std::uint8_t languageDriver, std::uint8_t version)
     : DbfWriter(std::move(columns), languageDriver, version) {
   path_ = path;
   file_ = std::fopen(path.c_str(), "wb");
@@ -92,7 +93,8 @@ std::string DbfWriter::Finish() {
   Flush();
   std::string header;
   Header(header);
-  if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
+  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+      std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
       std::fclose(file_) != 0) {
     file_ = nullptr;
     throw std::runtime_error("cannot write " + path_);
@@ -103,7 +105,8 @@ std::string DbfWriter::Finish() {
 
 std::string DbfWriter::Number(std::int64_t units, int decimals) {
   const bool negative = units < 0;
-  std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units));
+  std::string digits = std::to_string(negative ? -static_cast<unsigned long long>(units)
+                                               : static_cast<unsigned long long>(units));
   if (decimals > 0) {
     if (digits.size() <= static_cast<std::size_t>(decimals))
       digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');

@@ -19,10 +19,11 @@ struct DbfColumn {
 // file as it is written (the record count is filled in by Finish).
 class DbfWriter {
  public:
-  explicit DbfWriter(std::vector<DbfColumn> columns, std::uint8_t languageDriver = 0, std::uint8_t version = 0x03);
+  explicit DbfWriter(std::vector<DbfColumn> columns, std::uint8_t languageDriver = 0,
+                     std::uint8_t version = 0x03);
   // Streams to the file; throws std::runtime_error when it cannot be written.
-  DbfWriter(std::vector<DbfColumn> columns, const std::string& path, std::uint8_t languageDriver = 0,
-            std::uint8_t version = 0x03);
+  DbfWriter(std::vector<DbfColumn> columns, const std::string& path,
+            std::uint8_t languageDriver = 0, std::uint8_t version = 0x03);
   ~DbfWriter();
   DbfWriter(const DbfWriter&) = delete;
   DbfWriter& operator=(const DbfWriter&) = delete;

@@ -84,9 +84,11 @@ int main(int argc, char** argv) {
       JsonString(out, f.FieldName());
       out += ",\"type\":";
       JsonString(out, std::u16string(1, static_cast<unsigned char>(f.DataType())));
-      out += ",\"length\":" + std::to_string(f.Size()) + ",\"decimals\":" + std::to_string(f.Decimals()) + "}";
+      out += ",\"length\":" + std::to_string(f.Size()) +
+             ",\"decimals\":" + std::to_string(f.Decimals()) + "}";
     }
-    out += "],\"codepage\":" + std::to_string(table.CodePage()) + ",\"rows\":" + std::to_string(table.RecordCount()) +
+    out += "],\"codepage\":" + std::to_string(table.CodePage()) +
+           ",\"rows\":" + std::to_string(table.RecordCount()) +
            ",\"deleted\":" + std::to_string(table.DeletedCount()) + "}\n";
     for (table.First(); !table.Eof(); table.Next()) {
       out.push_back('[');

@@ -32,10 +32,13 @@ std::string Encode(const char* utf8, int standard) {
   return ledgerix::platform::EncodeCodePage(codePage, ledgerix::Utf8ToUtf16(utf8));
 }
 
-std::string Money(long long grosze) { return DbfWriter::Number(grosze, 2); }
+std::string Money(long long grosze) {
+  return DbfWriter::Number(grosze, 2);
+}
 
 void Usage() {
-  std::fprintf(stderr, "usage: mkledger DIR [--variant 1|2] [--rows N] [--standard 1-4] [--deleted N]\n");
+  std::fprintf(stderr,
+               "usage: mkledger DIR [--variant 1|2] [--rows N] [--standard 1-4] [--deleted N]\n");
 }
 
 bool Parse(int argc, char** argv, Options& o) {
@@ -64,7 +67,11 @@ bool Parse(int argc, char** argv, Options& o) {
 void Write(const Options& o) {
   const int s = o.standard;
   {
-    DbfWriter t({{"DWYTW", 'D', 8}, {"WARFORM", 'N', 1}, {"DOD", 'D', 8}, {"DDO", 'D', 8}, {"KODWAL", 'C', 3},
+    DbfWriter t({{"DWYTW", 'D', 8},
+                 {"WARFORM", 'N', 1},
+                 {"DOD", 'D', 8},
+                 {"DDO", 'D', 8},
+                 {"KODWAL", 'C', 3},
                  {"KODURZEDU", 'C', 4}},
                 o.dir + "KPNAGL.dbf");
     t.AddRow({DbfWriter::Date(2024, 2, 1), std::to_string(o.variant), DbfWriter::Date(2024, 1, 1),
@@ -72,19 +79,34 @@ void Write(const Options& o) {
     t.Finish();
   }
   {
-    DbfWriter t({{"NAZWA", 'C', 120}, {"REGON", 'C', 14}, {"KODKRAJU", 'C', 2}, {"WOJEWODZ", 'C', 36},
-                 {"POWIAT", 'C', 36}, {"GMINA", 'C', 36}, {"ULICA", 'C', 65}, {"NRDOMU", 'C', 9},
-                 {"NRLOKALU", 'C', 10}, {"MIEJSCOW", 'C', 56}, {"KOD", 'C', 8}, {"POCZTA", 'C', 56},
+    DbfWriter t({{"NAZWA", 'C', 120},
+                 {"REGON", 'C', 14},
+                 {"KODKRAJU", 'C', 2},
+                 {"WOJEWODZ", 'C', 36},
+                 {"POWIAT", 'C', 36},
+                 {"GMINA", 'C', 36},
+                 {"ULICA", 'C', 65},
+                 {"NRDOMU", 'C', 9},
+                 {"NRLOKALU", 'C', 10},
+                 {"MIEJSCOW", 'C', 56},
+                 {"KOD", 'C', 8},
+                 {"POCZTA", 'C', 56},
                  {"NIP", 'C', 10}},
                 o.dir + "KPPODM1.dbf");
-    t.AddRow({Encode("Zakład Usług Różnych Łukasz Żółć", s), "123456785", "PL", Encode("mazowieckie", s),
-              Encode("Łódź", s), Encode("Śródmieście", s), Encode("Źródlana", s), "12", "3", Encode("Łódź", s),
-              "90-001", Encode("Łódź", s), "1234563218"});
+    t.AddRow({Encode("Zakład Usług Różnych Łukasz Żółć", s), "123456785", "PL",
+              Encode("mazowieckie", s), Encode("Łódź", s), Encode("Śródmieście", s),
+              Encode("Źródlana", s), "12", "3", Encode("Łódź", s), "90-001", Encode("Łódź", s),
+              "1234563218"});
     t.Finish();
   }
   {
-    DbfWriter t({{"LP", 'N', 5}, {"P1", 'N', 16, 2}, {"P2", 'N', 16, 2}, {"P3", 'N', 16, 2}, {"P4", 'N', 16, 2},
-                 {"P5A", 'D', 8}, {"P5B", 'N', 16, 2}},
+    DbfWriter t({{"LP", 'N', 5},
+                 {"P1", 'N', 16, 2},
+                 {"P2", 'N', 16, 2},
+                 {"P3", 'N', 16, 2},
+                 {"P4", 'N', 16, 2},
+                 {"P5A", 'D', 8},
+                 {"P5B", 'N', 16, 2}},
                 o.dir + "KPINFO.dbf");
     t.AddRow({"1", Money(1000000), Money(250050), Money(99), Money(0), "", ""});
     t.AddRow({"2", "", "", "", "", DbfWriter::Date(2024, 1, 31), Money(1234567)});
@@ -96,8 +118,8 @@ void Write(const Options& o) {
     t.AddRow({"2", DbfWriter::Date(2024, 1, 31), Money(750025)});
     t.Finish();
   }
-  std::vector<DbfColumn> columns = {{"K1", 'N', 9}, {"K2", 'D', 8}, {"K3", 'C', 20}, {"K4", 'C', 100},
-                                    {"K5", 'C', 100}, {"K6", 'C', 100}};
+  std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
+                                    {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
   for (int k = 7; k <= 15; ++k) columns.push_back({"K" + std::to_string(k), 'N', 16, 2});
   if (o.variant == 1) {
     columns.push_back({"K16", 'C', 100});
@@ -119,7 +141,8 @@ void Write(const Options& o) {
     row[3] = contractor;
     row[4] = address;
     row[5] = description;
-    for (int k = 7; k <= 15; ++k) row[static_cast<std::size_t>(k - 1)] = k == 7 || k == 9 ? Money(i * 12345 % 1000000) : "";
+    for (int k = 7; k <= 15; ++k)
+      row[static_cast<std::size_t>(k - 1)] = k == 7 || k == 9 ? Money(i * 12345 % 1000000) : "";
     if (o.variant == 1) {
       row[15] = i % 10 == 0 ? Encode("Uwagi do zapisu", s) : "";
     } else {

@@ -80,10 +80,11 @@ bool ToAmount(const Decimal& value, Amount& out) {
   constexpr std::uint64_t kScale = static_cast<std::uint64_t>(kAmountScale);
   constexpr std::uint64_t kStep = kFractionScale / kScale;  // 10^14
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Amount>::max());
-  if (value.integer > (kMax - kScale) / kScale) return false;
+  if (value.integer > kMax / kScale) return false;
   const std::uint64_t units = RoundHalfEven(value.integer * kScale + value.fraction / kStep,
                                             value.fraction % kStep, kStep, value.sticky);
-  out = value.negative ? -static_cast<Amount>(units) : static_cast<Amount>(units);
+  if (units > kMax + (value.negative ? 1 : 0)) return false;
+  out = value.negative ? static_cast<Amount>(0 - units) : static_cast<Amount>(units);
   return true;
 }
 
