@@ -120,7 +120,7 @@ void Write(const Options& o) {
   }
   std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
                                     {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
-  for (int k = 7; k <= 15; ++k) columns.push_back({"K" + std::to_string(k), 'N', 16, 2});
+  for (int k = 7; k <= 15; ++k) columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
   if (o.variant == 1) {
     columns.push_back({"K16", 'C', 100});
   } else {
@@ -137,7 +137,7 @@ void Write(const Options& o) {
   for (long i = 1; i <= o.rows; ++i) {
     row[0] = std::to_string(i);
     row[1] = DbfWriter::Date(2024, 1, static_cast<int>(1 + (i - 1) % 31));
-    row[2] = "FV/" + std::to_string(i) + "/2024";
+    row[2] = std::string("FV/").append(std::to_string(i)).append("/2024");
     row[3] = contractor;
     row[4] = address;
     row[5] = description;
