@@ -70,12 +70,15 @@ const std::string& Table(bool inOrder) {
   std::vector<ledgerix::tools::DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},
                                                      {"K3", 'C', 20},  {"K4", 'C', 100},
                                                      {"K5", 'C', 100}, {"K6", 'C', 100}};
-  for (int k = 7; k <= 15; ++k) columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
+  for (int k = 7; k <= 15; ++k)
+    columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
   columns.push_back({"K16", 'C', 100});
   DbfWriter writer(columns, path);
   std::vector<std::string> row(columns.size());
   row[3] = "Hurtownia \xA6wi\xEAtokrzyska Sp\xF3\xB3ka Jawna";
-  row[4] = "ul. \xAF" "eromskiego 5, 25-001 Kielce";
+  row[4] =
+      "ul. \xAF"
+      "eromskiego 5, 25-001 Kielce";
   row[5] = "Sprzeda\xBF us\xB3ug ksi\xEAgowych";
   for (long i = 1; i <= kRows; ++i) {
     row[0] = std::to_string(inOrder ? i : kRows + 1 - i);

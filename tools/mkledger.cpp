@@ -120,7 +120,8 @@ void Write(const Options& o) {
   }
   std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
                                     {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
-  for (int k = 7; k <= 15; ++k) columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
+  for (int k = 7; k <= 15; ++k)
+    columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
   if (o.variant == 1) {
     columns.push_back({"K16", 'C', 100});
   } else {

@@ -322,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string Sample(int rows = 3) {
   DbfWriter writer({{"NAME", 'C', 5}, {"N", 'N', 3}});
-  for (int i = 1; i <= rows; ++i) writer.AddRow({std::string("r").append(std::to_string(i)), std::to_string(i)});
+  for (int i = 1; i <= rows; ++i)
+    writer.AddRow({std::string("r").append(std::to_string(i)), std::to_string(i)});
   return writer.Finish();
 }
 
