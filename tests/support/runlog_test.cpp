@@ -32,7 +32,7 @@ class RunLogTest : public ::testing::Test {
 };
 
 TEST_F(RunLogTest, EntryLayoutAndFirstPositiveError) {
-  TLogFile log(u"DOC", dir_.path16() + u"logs/");
+  TLogFile log(u"DOC", dir_.text() + u"logs/");
   ASSERT_TRUE(log.OkLog);
   ASSERT_EQ(log.numerr(), 12);
   EXPECT_EQ(log.lines()[0], u"  Raportowanie przebiegu tworzenia dokumentu DOC");
@@ -72,7 +72,7 @@ TEST_F(RunLogTest, ExistingLogIsReadInTheEncodingItsMarkNames) {
   };
   for (const Case& c : cases) {
     dir_.WriteFile("logs/DOC.log", c.bytes);
-    TLogFile log(u"DOC", dir_.path16() + u"logs/");
+    TLogFile log(u"DOC", dir_.text() + u"logs/");
     EXPECT_EQ(log.lines(), c.lines);
   }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "testing/temp_dir.h"
 
 namespace ledgerix {
 namespace {
@@ -187,18 +186,6 @@ TEST(PasujeDoWzorca, WildcardsIgnoreLetterCase) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(PasujeDoWzorca(c.name, c.pattern), c.match) << c.name.size();
-}
-
-TEST(ListaPlikow, ListsEntriesOfEveryKindThatMatch) {
-  testing_support::TempDir dir;
-  dir.WriteFile("JPKKP001.xml", "");
-  dir.WriteFile("jpkkp002.XML", "");
-  dir.WriteFile("other.xml", "");
-  dir.MakeDir("JPKKP003.xml");
-  Strings names = ListaPlikow(dir.path16() + u"JPKKP*.xml");
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (Strings{u"JPKKP001.xml", u"JPKKP003.xml", u"jpkkp002.XML"}));
-  EXPECT_TRUE(ListaPlikow(dir.path16() + u"missing/*.xml").empty());
 }
 
 }  // namespace

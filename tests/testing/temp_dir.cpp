@@ -23,8 +23,16 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::u16string TempDir::path16() const {
+std::u16string TempDir::text() const {
   return Utf8ToUtf16(path_.string() + "/");
+}
+
+std::vector<std::string> TempDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
 }
 
 std::filesystem::path TempDir::WriteFile(const std::string& name, const std::string& bytes) const {

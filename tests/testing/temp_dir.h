@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ledgerix::testing_support {
 
@@ -14,8 +15,12 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
-  // The directory as the converter's text, ending in the separator.
-  std::u16string path16() const;
+  // The directory as the converter's texts hold it, ending in the separator.
+  std::u16string text() const;
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // The names of the directory's entries.
+  std::vector<std::string> Names() const;
 
   std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) const;
   std::filesystem::path MakeDir(const std::string& name) const;

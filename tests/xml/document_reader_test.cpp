@@ -6,13 +6,13 @@
 
 #include "support/error.h"
 #include "xml/document.h"
-#include "xml/temp_directory.h"
+#include "testing/temp_dir.h"
 
 namespace ledgerix {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::TempDirectory;
+using testing_support::TempDir;
 
 // Whitespace between elements is not kept; the declaration, comments and texts are nodes.
 constexpr char kDocument[] =
@@ -29,7 +29,7 @@ constexpr char kDocument[] =
 class XmlReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::WriteBytes(dir / "doc.xml", kDocument);
+    dir.WriteFile("doc.xml", kDocument);
     ASSERT_TRUE(xml.Odczyt());
     ASSERT_TRUE(xml.ChildNode(u"root"));
   }
@@ -39,7 +39,7 @@ class XmlReader : public ::testing::Test {
     return value;
   }
 
-  TempDirectory dir;
+  TempDir dir;
   TXML xml{u"doc.xml", dir.text(), u"", u"", u""};
 };
 
@@ -148,12 +148,12 @@ TEST_F(XmlReader, OdczytReplacesOnlyWhenTheFileIsThereAndParses) {
   EXPECT_FALSE(xml.Odczyt());
   EXPECT_EQ(Attribute(u"a"), u"1");  // the same document, the same place
 
-  testing::WriteBytes(dir / "broken.xml", "<root><a></root>");
+  dir.WriteFile("broken.xml", "<root><a></root>");
   xml.UstawNazwe(u"broken.xml");
   EXPECT_THROW(xml.Odczyt(), Error);
   EXPECT_EQ(Attribute(u"a"), u"1");
 
-  testing::WriteBytes(dir / "other.xml", "<other b=\"2\"/>");
+  dir.WriteFile("other.xml", "<other b=\"2\"/>");
   xml.UstawNazwe(u"other.xml");
   ASSERT_TRUE(xml.Odczyt());
   EXPECT_THROW(xml.ParentNode(), Error);  // the open nodes went with the old document
@@ -162,7 +162,7 @@ TEST_F(XmlReader, OdczytReplacesOnlyWhenTheFileIsThereAndParses) {
 }
 
 TEST(XmlReaderNew, AnEmptyWriterReadsAnEmptyDocument) {
-  TempDirectory dir;
+  TempDir dir;
   TXML xml(u"none.xml", dir.text(), u"", u"", u"");
   EXPECT_FALSE(xml.Odczyt());
   EXPECT_FALSE(xml.ChildNode(u"root"));

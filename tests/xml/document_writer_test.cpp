@@ -8,7 +8,7 @@
 #include "support/error.h"
 #include "support/unicode.h"
 #include "xml/document.h"
-#include "xml/temp_directory.h"
+#include "testing/temp_dir.h"
 
 namespace ledgerix {
 namespace {
@@ -16,8 +16,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-using testing::ReadBytes;
-using testing::TempDirectory;
+using testing_support::ReadFile;
+using testing_support::TempDir;
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
@@ -26,7 +26,7 @@ class XmlWriter : public ::testing::Test {
   TXML Writer(std::u16string_view file = u"doc.xml") {
     return TXML(file, dir.text(), u"1.0", u"UTF-8", dir.text() + u"LEDGERIX.rap");
   }
-  std::string Saved(const std::string& name = "doc.xml") { return ReadBytes(dir / name); }
+  std::string Saved(const std::string& name = "doc.xml") { return ReadFile(dir / name); }
 
   // Runs xmllint with arguments on the saved document; gives its exit code and standard output.
   int Xmllint(const std::string& arguments, std::string* output = nullptr) {
@@ -34,14 +34,14 @@ class XmlWriter : public ::testing::Test {
                                 "' >'" + (dir / "xmllint.out").string() + "' 2>&1";
     const int rc = std::system(command.c_str());
     if (output != nullptr) {
-      *output = ReadBytes(dir / "xmllint.out");
+      *output = ReadFile(dir / "xmllint.out");
       while (!output->empty() && output->back() == '\n') output->pop_back();
     }
     std::filesystem::remove(dir / "xmllint.out");
     return rc;
   }
 
-  TempDirectory dir;
+  TempDir dir;
 };
 
 TEST_F(XmlWriter, WritesOneElementPerLineIndentedByLevel) {
@@ -261,21 +261,21 @@ TEST_F(XmlWriter, NothingAppearsUnderTheNameBeforeSaving) {
 }
 
 TEST_F(XmlWriter, SaveReplacesTheFileAndWritesTheReport) {
-  TempDirectory ledger;  // the report goes to another directory, as in a run
+  TempDir ledger;  // the report goes to another directory, as in a run
   const std::filesystem::path target = dir.path() / "kat ż";
   std::filesystem::create_directory(target);
-  testing::WriteBytes(target / "doc.xml", "old");
+  dir.WriteFile("kat ż/doc.xml", "old");
   const std::u16string directory = Utf8ToUtf16(target.string());
   {
     TXML xml(u"doc.xml", directory, u"1.0", u"UTF-8", ledger.text() + u"LEDGERIX.rap");
     xml.AddNode(u"R", u"");
     ASSERT_TRUE(xml.Zapisz());
   }
-  EXPECT_EQ(ReadBytes(target / "doc.xml"), std::string(kDeclaration) + "<R/>\r\n");
+  EXPECT_EQ(ReadFile(target / "doc.xml"), std::string(kDeclaration) + "<R/>\r\n");
   // The path in the ANSI code page (ż is 0xBF there), then CR LF, nothing else.
   std::string path = target.string() + "/doc.xml";
   path.replace(path.find("\xC5\xBC"), 2, "\xBF");
-  EXPECT_EQ(ReadBytes(ledger / "LEDGERIX.rap"), path + "\r\n");
+  EXPECT_EQ(ReadFile(ledger / "LEDGERIX.rap"), path + "\r\n");
   EXPECT_THAT(ledger.Names(), ElementsAre("LEDGERIX.rap"));
   EXPECT_EQ(dir.Names().size(), 1u);
 }
@@ -288,8 +288,8 @@ TEST_F(XmlWriter, DirectoryWithOrWithoutSeparatorAndEmpty) {
     EXPECT_EQ(xml.pelnaSciezka(), dir.text() + u"a.xml");
     xml.AddNode(u"R", u"");
     ASSERT_TRUE(xml.Zapisz());
-    EXPECT_EQ(ReadBytes(dir / "a.xml"), std::string(kDeclaration) + "<R/>\r\n");
-    EXPECT_EQ(ReadBytes(dir / "r.rap"), Utf16ToUtf8(dir.text()) + "a.xml\r\n");
+    EXPECT_EQ(ReadFile(dir / "a.xml"), std::string(kDeclaration) + "<R/>\r\n");
+    EXPECT_EQ(ReadFile(dir / "r.rap"), Utf16ToUtf8(dir.text()) + "a.xml\r\n");
   }
 
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -302,7 +302,7 @@ TEST_F(XmlWriter, DirectoryWithOrWithoutSeparatorAndEmpty) {
   }
   std::filesystem::current_path(previous);
   EXPECT_TRUE(std::filesystem::exists(dir / "b.xml"));
-  EXPECT_EQ(ReadBytes(dir / "r2.rap"), "b.xml\r\n");
+  EXPECT_EQ(ReadFile(dir / "r2.rap"), "b.xml\r\n");
 }
 
 TEST_F(XmlWriter, DeclarationVersionAndEncoding) {
@@ -313,7 +313,7 @@ TEST_F(XmlWriter, DeclarationVersionAndEncoding) {
     xml.UstawNazwe(u"inny.xml");  // the name may change up to the save
     ASSERT_TRUE(xml.Zapisz());
   }
-  EXPECT_EQ(ReadBytes(dir / "r.rap"), Utf16ToUtf8(dir.text()) + "inny.xml\r\n");
+  EXPECT_EQ(ReadFile(dir / "r.rap"), Utf16ToUtf8(dir.text()) + "inny.xml\r\n");
   EXPECT_EQ(Saved("inny.xml"), "<?xml version=\"1.1\" encoding=\"utf-8\"?>\r\n<R/>\r\n");
   EXPECT_THROW(TXML(u"d.xml", dir.text(), u"2.0", u"", u""), Error);
   EXPECT_THROW(TXML(u"d.xml", dir.text(), u"1.0\"", u"", u""), Error);

@@ -1,0 +1,41 @@
+// Opens and walks a table made of arbitrary bytes: the engine must read it or refuse it with
+// ledgerix::Error, and never read outside the bytes, loop without end or crash.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "dbf/dbf_file.h"
+#include "dbf/table.h"
+#include "support/error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  ledgerix::TUniTable table;
+  // The file order first, then the order of one column chosen by the last byte.
+  for (int pass = 0; pass < 2; ++pass) {
+    try {
+      table.OpenSource(ledgerix::dbf::MemorySource(bytes), u"fuzz");
+      if (pass == 1) {
+        if (table.Fields().empty() || size == 0) return 0;
+        const auto& field = table.Fields()[data[size - 1] % table.Fields().size()];
+        if (field.FieldName().empty()) return 0;
+        table.IndexFieldNames = field.FieldName();
+        table.OpenSource(ledgerix::dbf::MemorySource(bytes), u"fuzz");
+      }
+      std::int32_t rows = 0;
+      for (table.First(); !table.Eof(); table.Next(), ++rows) {
+        for (const ledgerix::TField& f : table.Fields()) {
+          (void)f.AsString();
+          (void)f.AsInteger();
+          (void)f.AsCurrency();
+          (void)f.AsDateTime();
+          (void)f.IsNull();
+        }
+      }
+      if (rows != table.RecordCount()) __builtin_trap();
+    } catch (const ledgerix::Error&) {
+      return 0;
+    }
+  }
+  return 0;
+}

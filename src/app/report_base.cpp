@@ -1,0 +1,137 @@
+#include "app/report_base.h"
+
+#include <cstdint>
+
+#include "app/data_module.h"
+#include "app/settings.h"
+#include "platform/files.h"
+#include "support/error.h"
+#include "support/runlog.h"
+#include "support/text.h"
+#include "support/unicode.h"
+
+namespace ledgerix {
+
+namespace {
+
+Tfmdm& Modul() {
+  if (fmdm == nullptr) throw Error(u"The data module has not been created");
+  return *fmdm;
+}
+
+void Zaloguj(const std::u16string& operacja, std::int32_t numer, const std::u16string& opis) {
+  if (Log != nullptr) Log->addLog(operacja, numer, opis, true);
+}
+
+// The text with every letter in upper case, for comparing names whatever their case.
+std::u16string Wielkimi(std::u16string text) {
+  for (char16_t& c : text) c = WielkaLitera(c);
+  return text;
+}
+
+// More digits than this are no counter the naming can continue.
+constexpr std::size_t kMaxCounterDigits = 9;
+
+// The counter of a listed name, or -1 when what is left after removing the prefix and ".xml" is
+// not a decimal number (a stray copy, a name of another kind).
+std::int64_t Licznik(const std::u16string& nazwa, const std::u16string& prefiksWielkimi) {
+  std::u16string reszta = Zamien(Wielkimi(nazwa), u".XML", u"");
+  if (!prefiksWielkimi.empty()) reszta = Zamien(reszta, prefiksWielkimi, u"");
+  std::size_t start = 0;
+  while (start < reszta.size() && reszta[start] == u'0') ++start;
+  if (start == reszta.size()) return 0;  // nothing left: no counter
+  if (reszta.size() - start > kMaxCounterDigits) return -1;
+  std::int64_t value = 0;
+  for (std::size_t i = start; i < reszta.size(); ++i) {
+    if (reszta[i] < u'0' || reszta[i] > u'9') return -1;
+    value = value * 10 + (reszta[i] - u'0');
+  }
+  return value;
+}
+
+}  // namespace
+
+TRaport::TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazwy,
+                 const std::u16string& aKatDocelowy, const std::u16string& aPodkatalog)
+    : Sciezka(ASciezka),
+      KatDocelowy(ZeSeparatorem(aKatDocelowy)),
+      Podkatalog(ZeSeparatorem(aPodkatalog)) {
+  NazwaPliku = DajNazwePliku(IdentNazwy);
+}
+
+void TRaport::Destruct() {
+  Sciezka.clear();
+  NazwaPliku.clear();
+  KatDocelowy.clear();
+  Podkatalog.clear();
+  Polaczenie = false;
+  BazyOtwarte = false;
+}
+
+std::u16string TRaport::DajNazwePliku(const std::u16string& IdentNazwy) const {
+  const std::u16string separator(1, platform::PathSeparator());
+  const std::vector<std::u16string> nazwy =
+      ListaPlikow(KatDocelowy + Podkatalog + separator + IdentNazwy + u"*.xml");
+  const std::u16string prefiks = Wielkimi(IdentNazwy);
+  std::int64_t najwyzszy = 0;
+  for (const std::u16string& nazwa : nazwy) {
+    const std::int64_t licznik = Licznik(nazwa, prefiks);
+    if (licznik > najwyzszy) najwyzszy = licznik;
+  }
+  // Three digits while they suffice; a larger counter is written in full, so the name never
+  // repeats an earlier one.
+  const std::u16string numer = Utf8ToUtf16(std::to_string(najwyzszy + 1));
+  return IdentNazwy + (numer.size() < 3 ? DopelnijLewa(numer, 3, u"0") : numer) + u".xml";
+}
+
+bool TRaport::Polacz() {
+  Polaczenie = false;
+  if (Sciezka.empty()) return false;
+  try {
+    Tfmdm& modul = Modul();
+    modul.mdConnect.Database = Sciezka;
+    modul.mdConnect.Connect();
+    Polaczenie = true;
+  } catch (const std::exception&) {
+    Zaloguj(u"Otwieranie baz danych", 1200, u"Nieudane połączenie z bazami w katalogu |" + Sciezka);
+  }
+  return Polaczenie;
+}
+
+bool TRaport::OtworzBazyGlowne(const std::u16string& Modul2) {
+  if (!Polaczenie) return false;
+  bool wynik = true;
+  Tfmdm& modul = Modul();
+  const auto otworz = [&](TUniTable& tabela, const std::u16string& nazwa,
+                          const std::u16string& kolumna) {
+    try {
+      tabela.Close();
+      tabela.TableName = Modul2 + nazwa;
+      tabela.IndexFieldNames = kolumna;
+      tabela.Open();
+      return true;
+    } catch (const std::exception&) {
+      Zaloguj(u"Otwieranie bazy " + Modul2 + nazwa + u".dbf", 1203,
+              u"Baza " + Modul2 + nazwa + u".dbf w katalogu:|" + Sciezka);
+      return false;
+    }
+  };
+  wynik = otworz(modul.mdNagl, u"NAGL", u"DWYTW") && otworz(modul.mdPodm1, u"PODM1", u"NAZWA");
+  BazyOtwarte = wynik;
+  return BazyOtwarte;
+}
+
+void TRaport::ZamknijBazyGlowne() {
+  if (!BazyOtwarte) return;
+  Tfmdm& modul = Modul();
+  modul.mdNagl.Close();
+  modul.mdPodm1.Close();
+}
+
+void TRaport::Rozlacz() {
+  if (!Polaczenie) return;
+  Modul().mdConnect.Disconnect();
+  Polaczenie = false;
+}
+
+}  // namespace ledgerix

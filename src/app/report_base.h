@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+namespace ledgerix {
+
+class TXML;
+
+// The base of the report: the directories of the run, the name of the output file, and the
+// connection to the ledger directory with its header and subject tables (of the data module
+// fmdm).
+class TRaport {
+ public:
+  // Settles NazwaPliku from the names already in the output directory.
+  TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazwy,
+          const std::u16string& aKatDocelowy, const std::u16string& aPodkatalog);
+  virtual ~TRaport() = default;
+  TRaport(const TRaport&) = delete;
+  TRaport& operator=(const TRaport&) = delete;
+
+  // Clears the texts and flags; neither disconnects nor frees PlikXML. The owner frees the object.
+  void Destruct();
+
+  // The output file name for the prefix: the prefix, a counter one higher than the highest one
+  // already in the output directory (three digits at least), ".xml".
+  std::u16string DajNazwePliku(const std::u16string& IdentNazwy) const;
+
+  // Connects to the ledger directory; a failure is logged (1200).
+  bool Polacz();
+  // Opens the header and subject tables of the module (Modul2 "NAGL", Modul2 "PODM1"); a failure
+  // is logged (1203).
+  bool OtworzBazyGlowne(const std::u16string& Modul2);
+  void ZamknijBazyGlowne();
+  void Rozlacz();
+
+  std::u16string Sciezka;
+  bool Polaczenie = false;
+  bool BazyOtwarte = false;
+  TXML* PlikXML = nullptr;
+  std::u16string NazwaPliku;
+  std::u16string KatDocelowy;
+  std::u16string Podkatalog;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,457 @@
+#include "dbf/table.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <numeric>
+
+#include "dbf/values.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "support/error.h"
+#include "support/text.h"
+
+namespace ledgerix {
+
+namespace {
+
+bool EndsWithDbf(const std::u16string& name) {
+  static constexpr std::u16string_view kExtension = u".DBF";
+  if (name.size() < kExtension.size()) return false;
+  for (std::size_t i = 0; i < kExtension.size(); ++i) {
+    if (WielkaLitera(name[name.size() - kExtension.size() + i]) != kExtension[i]) return false;
+  }
+  return true;
+}
+
+constexpr char kDeleted = '*';
+constexpr char kEndMark = 0x1A;
+
+// How the values of the order column compare.
+enum class OrderKind { kNone, kKey, kText };
+
+OrderKind KindOf(char type) {
+  switch (type) {
+    case 'N':
+    case 'F':
+    case 'D':
+    case 'L':
+      return OrderKind::kKey;
+    default:
+      return OrderKind::kText;
+  }
+}
+
+dbf::OrderKey KeyOf(char type, std::string_view raw) {
+  switch (type) {
+    case 'D':
+      return dbf::DateKey(raw);
+    case 'L':
+      return dbf::LogicalKey(raw);
+    default:
+      return dbf::NumberKey(raw);
+  }
+}
+
+// Texts compare by the code units they decode to, without their trailing blanks and NULs.
+class TextOrder {
+ public:
+  explicit TextOrder(int codePage) {
+    std::string bytes(256, '\0');
+    for (int b = 0; b < 256; ++b) bytes[static_cast<std::size_t>(b)] = static_cast<char>(b);
+    const std::u16string units = platform::DecodeCodePage(codePage, bytes);
+    std::copy(units.begin(), units.end(), unit_.begin());
+  }
+  int Compare(std::string_view a, std::string_view b) const {
+    a = dbf::TrimTrailing(a);
+    b = dbf::TrimTrailing(b);
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const char16_t x = unit_[static_cast<unsigned char>(a[i])];
+      const char16_t y = unit_[static_cast<unsigned char>(b[i])];
+      if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  }
+
+ private:
+  std::array<char16_t, 256> unit_{};
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TUniConnection
+
+TUniConnection::~TUniConnection() {
+  Disconnect();
+  for (TUniTable* table : tables_) table->connection_ = nullptr;
+}
+
+void TUniConnection::Connect() {
+  Disconnect();
+  if (Database.empty() || !platform::DirectoryExists(Database))
+    throw Error(u"Cannot connect to the tables in " + Database + u": no such directory");
+  directory_ = Database;
+  if (directory_.back() != platform::PathSeparator()) directory_ += platform::PathSeparator();
+  connected_ = true;
+}
+
+void TUniConnection::Disconnect() {
+  if (!connected_) return;
+  for (TUniTable* table : tables_) table->Close();
+  connected_ = false;
+}
+
+std::u16string TUniConnection::TablePath(const std::u16string& tableName) const {
+  if (!connected_) throw Error(u"Table " + tableName + u": not connected");
+  if (tableName.empty()) throw Error(u"No table name given");
+  for (const char16_t c : tableName) {
+    if (c == u'*' || c == u'?' || c == u'/' || c == u'\\' || c == platform::PathSeparator())
+      throw Error(u"Invalid table name " + tableName);
+  }
+  const std::u16string file = EndsWithDbf(tableName) ? tableName : tableName + u".dbf";
+  // The callers' file system ignores letter case: the file is found whatever its case; a name
+  // of exactly that case wins, and among others the first in code-unit order.
+  std::vector<std::u16string> names = ListaPlikow(directory_ + file);
+  if (names.empty()) throw Error(u"Table file " + directory_ + file + u" not found");
+  if (std::find(names.begin(), names.end(), file) != names.end()) return directory_ + file;
+  return directory_ + *std::min_element(names.begin(), names.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TField
+
+std::string_view TField::Raw() const {
+  return std::string_view(table_->record_.data() + info_->offset, info_->length);
+}
+
+const std::u16string& TField::AsString() const {
+  text_.clear();
+  const std::string_view raw = Raw();
+  switch (info_->type) {
+    case 'N':
+    case 'F': {
+      dbf::Decimal d;
+      if (dbf::ParseNumber(raw, d)) {
+        for (const char c : dbf::TrimBoth(raw)) text_.push_back(static_cast<char16_t>(c));
+      }
+      break;
+    }
+    case 'D': {
+      int y, m, d;
+      if (dbf::ParseDate(raw, y, m, d)) {
+        for (const char c : dbf::TrimBoth(raw)) text_.push_back(static_cast<char16_t>(c));
+        text_.insert(6, 1, u'-');
+        text_.insert(4, 1, u'-');
+      }
+      break;
+    }
+    case 'L': {
+      const int v = dbf::ParseLogical(raw);
+      if (v >= 0) text_ = v == 1 ? u"True" : u"False";
+      break;
+    }
+    default:
+      platform::DecodeCodePageAppend(table_->file_->codePage(), dbf::TrimTrailing(raw), text_);
+      break;
+  }
+  return text_;
+}
+
+std::int32_t TField::AsInteger() const {
+  switch (info_->type) {
+    case 'D':
+      return 0;
+    case 'L':
+      return dbf::ParseLogical(Raw()) == 1 ? 1 : 0;
+    default: {
+      dbf::Decimal d;
+      std::int32_t v = 0;
+      if (!dbf::ParseNumber(Raw(), d) || !dbf::ToInteger(d, v)) return 0;
+      return v;
+    }
+  }
+}
+
+DateTime TField::AsDateTime() const {
+  switch (info_->type) {
+    case 'N':
+    case 'F':
+    case 'L':
+      return 0;
+    default: {
+      int y, m, d;
+      if (!dbf::ParseDate(Raw(), y, m, d)) return 0;
+      return static_cast<DateTime>(dbf::DayNumber(y, m, d));
+    }
+  }
+}
+
+Amount TField::AsCurrency() const {
+  switch (info_->type) {
+    case 'D':
+    case 'L':
+      return 0;
+    default: {
+      dbf::Decimal d;
+      Amount v = 0;
+      if (!dbf::ParseNumber(Raw(), d) || !dbf::ToAmount(d, v)) return 0;
+      return v;
+    }
+  }
+}
+
+bool TField::AsBoolean() const {
+  return dbf::ParseLogical(Raw()) == 1;
+}
+
+bool TField::IsNull() const {
+  const std::string_view raw = Raw();
+  switch (info_->type) {
+    case 'N':
+    case 'F': {
+      dbf::Decimal d;
+      return !dbf::ParseNumber(raw, d);
+    }
+    case 'D': {
+      int y, m, d;
+      return !dbf::ParseDate(raw, y, m, d);
+    }
+    case 'L':
+      return dbf::ParseLogical(raw) < 0;
+    default:
+      return dbf::TrimTrailing(raw).empty();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TUniTable
+
+TUniTable::TUniTable(TUniConnection* connection, std::u16string tableName)
+    : TableName(std::move(tableName)) {
+  SetConnection(connection);
+}
+
+TUniTable::~TUniTable() {
+  SetConnection(nullptr);
+}
+
+void TUniTable::SetConnection(TUniConnection* connection) {
+  if (connection_ == connection) return;
+  Close();
+  if (connection_ != nullptr) {
+    auto& list = connection_->tables_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  }
+  connection_ = connection;
+  if (connection_ != nullptr) connection_->tables_.push_back(this);
+}
+
+void TUniTable::Open() {
+  Close();
+  if (connection_ == nullptr || !connection_->Connected())
+    throw Error(u"Table " + TableName + u": not connected");
+  const std::u16string path = connection_->TablePath(TableName);
+  std::unique_ptr<dbf::ByteSource> source = dbf::OpenFileSource(path);
+  if (source == nullptr) throw Error(u"Table file " + path + u" cannot be opened");
+  OpenSource(std::move(source), path);
+}
+
+void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name) {
+  Close();
+  auto file = std::make_unique<dbf::DbfFile>(std::move(source), name);
+  int orderField = -1;
+  if (!IndexFieldNames.empty()) {
+    orderField = file->FieldIndex(IndexFieldNames);
+    if (orderField < 0)
+      throw Error(u"Table " + name + u": no column " + IndexFieldNames + u" to order by");
+  }
+  file_ = std::move(file);
+  name_ = name;
+  fields_.reserve(file_->fields().size());
+  for (const dbf::FieldInfo& info : file_->fields()) fields_.push_back(TField(this, &info));
+  record_.assign(file_->recordLength(), ' ');
+  try {
+    BuildOrder(orderField);
+  } catch (...) {
+    Close();
+    throw;
+  }
+  First();
+}
+
+void TUniTable::Close() {
+  file_.reset();
+  fields_.clear();
+  record_.clear();
+  order_.clear();
+  order_.shrink_to_fit();
+  inFileOrder_ = true;
+  end_ = 0;
+  position_ = 0;
+  eof_ = true;
+  rowCount_ = 0;
+  deletedCount_ = 0;
+}
+
+int TUniTable::CodePage() const {
+  return file_ ? file_->codePage() : platform::kAnsiCodePage;
+}
+
+TField* TUniTable::FindField(std::u16string_view name) {
+  if (!file_) return nullptr;
+  const int index = file_->FieldIndex(name);
+  return index < 0 ? nullptr : &fields_[static_cast<std::size_t>(index)];
+}
+
+TField& TUniTable::FieldByName(std::u16string_view name) {
+  TField* field = FindField(name);
+  if (field == nullptr) {
+    throw Error(u"Field '" + std::u16string(name) + u"' not found in table " +
+                (TableName.empty() ? name_ : TableName));
+  }
+  return *field;
+}
+
+void TUniTable::BuildOrder(int orderField) {
+  const std::uint32_t slots = std::min<std::uint32_t>(file_->slotCount(), INT32_MAX);
+  const dbf::FieldInfo* field =
+      orderField < 0 ? nullptr : &file_->fields()[static_cast<std::size_t>(orderField)];
+  const OrderKind kind = field == nullptr ? OrderKind::kNone : KindOf(field->type);
+  const TextOrder textOrder(file_->codePage());
+  const auto cannotRead = [&] { return Error(u"Table " + name_ + u": a record cannot be read"); };
+
+  // First pass: count rows and see whether the file is already in order (the common case).
+  end_ = slots;
+  std::int32_t rows = 0, deleted = 0;
+  bool inOrder = true;
+  dbf::OrderKey previousKey;
+  std::string previousText;
+  for (std::uint32_t slot = 0; slot < slots; ++slot) {
+    const char* record = file_->Record(slot);
+    if (record == nullptr) throw cannotRead();
+    if (record[0] == kEndMark) {
+      end_ = slot;
+      break;
+    }
+    if (record[0] == kDeleted) {
+      ++deleted;
+      continue;
+    }
+    if (inOrder && kind != OrderKind::kNone) {
+      const std::string_view value(record + field->offset, field->length);
+      if (kind == OrderKind::kKey) {
+        const dbf::OrderKey key = KeyOf(field->type, value);
+        if (rows > 0 && key < previousKey) inOrder = false;
+        previousKey = key;
+      } else {
+        if (rows > 0 && textOrder.Compare(value, previousText) < 0) inOrder = false;
+        previousText.assign(value);
+      }
+    }
+    ++rows;
+  }
+  rowCount_ = rows;
+  deletedCount_ = deleted;
+  inFileOrder_ = inOrder;
+  if (inOrder) return;
+
+  // Second pass: a small index of the order. Ties keep file order (the slot breaks them).
+  std::vector<std::uint32_t> slotsInOrder;
+  slotsInOrder.reserve(static_cast<std::size_t>(rows));
+  if (kind == OrderKind::kKey) {
+    struct Entry {
+      dbf::OrderKey key;
+      std::uint32_t slot;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<std::size_t>(rows));
+    for (std::uint32_t slot = 0; slot < end_ && entries.size() < static_cast<std::size_t>(rows);
+         ++slot) {
+      const char* record = file_->Record(slot);
+      if (record == nullptr) throw cannotRead();
+      if (record[0] == kDeleted) continue;
+      entries.push_back(
+          {KeyOf(field->type, std::string_view(record + field->offset, field->length)), slot});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+      if (x.key < y.key) return true;
+      if (y.key < x.key) return false;
+      return x.slot < y.slot;
+    });
+    for (const Entry& e : entries) slotsInOrder.push_back(e.slot);
+  } else {
+    const std::size_t width = field->length;
+    std::string values;
+    values.reserve(static_cast<std::size_t>(rows) * width);
+    for (std::uint32_t slot = 0;
+         slot < end_ && slotsInOrder.size() < static_cast<std::size_t>(rows); ++slot) {
+      const char* record = file_->Record(slot);
+      if (record == nullptr) throw cannotRead();
+      if (record[0] == kDeleted) continue;
+      values.append(record + field->offset, width);
+      slotsInOrder.push_back(slot);
+    }
+    std::vector<std::uint32_t> rank(slotsInOrder.size());
+    std::iota(rank.begin(), rank.end(), 0u);
+    const auto valueOf = [&](std::uint32_t i) {
+      return std::string_view(values.data() + static_cast<std::size_t>(i) * width, width);
+    };
+    std::sort(rank.begin(), rank.end(), [&](std::uint32_t x, std::uint32_t y) {
+      const int c = textOrder.Compare(valueOf(x), valueOf(y));
+      return c != 0 ? c < 0 : x < y;
+    });
+    for (std::uint32_t& r : rank) r = slotsInOrder[r];
+    slotsInOrder.swap(rank);
+  }
+  order_ = std::move(slotsInOrder);
+  rowCount_ = static_cast<std::int32_t>(order_.size());
+}
+
+void TUniTable::Load(std::uint32_t slot) {
+  const char* record = file_->Record(slot);
+  if (record == nullptr) throw Error(u"Table " + name_ + u": a record cannot be read");
+  std::memcpy(record_.data(), record, record_.size());
+  eof_ = false;
+}
+
+void TUniTable::LoadEmpty() {
+  std::fill(record_.begin(), record_.end(), ' ');
+  eof_ = true;
+}
+
+std::uint32_t TUniTable::LiveFrom(std::uint32_t slot) {
+  for (; slot < end_; ++slot) {
+    const char* record = file_->Record(slot);
+    if (record == nullptr) throw Error(u"Table " + name_ + u": a record cannot be read");
+    if (record[0] != kDeleted) return slot;
+  }
+  return end_;
+}
+
+void TUniTable::First() {
+  if (!file_) return;
+  if (inFileOrder_) {
+    position_ = LiveFrom(0);
+    if (position_ < end_) return Load(position_);
+  } else {
+    position_ = 0;
+    if (!order_.empty()) return Load(order_[0]);
+  }
+  LoadEmpty();
+}
+
+void TUniTable::Next() {
+  if (!file_ || eof_) return;
+  if (inFileOrder_) {
+    position_ = LiveFrom(position_ + 1);
+    if (position_ < end_) return Load(position_);
+  } else {
+    if (++position_ < order_.size()) return Load(order_[position_]);
+  }
+  LoadEmpty();
+}
+
+}  // namespace ledgerix

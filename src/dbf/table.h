@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_file.h"
+#include "support/types.h"
+
+namespace ledgerix {
+
+class TUniTable;
+
+// A connection to a directory of dBase III tables. Disconnecting closes every table still open
+// on it.
+class TUniConnection {
+ public:
+  TUniConnection() = default;
+  ~TUniConnection();
+  TUniConnection(const TUniConnection&) = delete;
+  TUniConnection& operator=(const TUniConnection&) = delete;
+
+  // The directory of the tables.
+  std::u16string Database;
+
+  // Connects to Database; raises ledgerix::Error when it names no directory.
+  void Connect();
+  // Closes the tables and drops the connection; nothing happens when not connected.
+  void Disconnect();
+  bool Connected() const { return connected_; }
+
+  // The path of the table file of that name (extension ".dbf"), found whatever the letter case
+  // of the file's name; raises ledgerix::Error when there is none.
+  std::u16string TablePath(const std::u16string& tableName) const;
+
+ private:
+  friend class TUniTable;
+  bool connected_ = false;
+  std::u16string directory_;  // Database as it was when connecting
+  std::vector<TUniTable*> tables_;
+};
+
+// One column of the current row of an open table. A value that cannot be read reads as empty:
+// empty text, 0, the zero date.
+class TField {
+ public:
+  const std::u16string& FieldName() const { return info_->name; }
+  char DataType() const { return info_->type; }
+  std::uint32_t Size() const { return info_->length; }
+  std::uint8_t Decimals() const { return info_->decimals; }
+
+  // Text: character fields without trailing blanks and NULs, decoded in the table's code page;
+  // numbers as stored without the blanks around them; dates as YYYY-MM-DD; logicals as "True"
+  // or "False"; other types their stored text. The reference stays valid until the next read of
+  // this field.
+  const std::u16string& AsString() const;
+  std::int32_t AsInteger() const;
+  DateTime AsDateTime() const;
+  Amount AsCurrency() const;
+  bool AsBoolean() const;
+  // True when the value is blank or cannot be read in the field's type.
+  bool IsNull() const;
+  // The stored bytes of the value.
+  std::string_view Raw() const;
+
+ private:
+  friend class TUniTable;
+  TField(const TUniTable* table, const dbf::FieldInfo* info) : table_(table), info_(info) {}
+
+  const TUniTable* table_;
+  const dbf::FieldInfo* info_;
+  mutable std::u16string text_;
+};
+
+// A table of the connection's directory, opened in ascending order of one column. Only a small
+// index of the order is kept in memory (none when the file is already in order); records are
+// read from the file as the walk reaches them.
+class TUniTable {
+ public:
+  explicit TUniTable(TUniConnection* connection = nullptr, std::u16string tableName = {});
+  ~TUniTable();
+  TUniTable(const TUniTable&) = delete;
+  TUniTable& operator=(const TUniTable&) = delete;
+
+  // The file name without ".dbf".
+  std::u16string TableName;
+  // The column whose ascending order the rows follow (numbers and dates by value, texts by code
+  // unit, unreadable values first, ties in file order); empty for file order.
+  std::u16string IndexFieldNames;
+
+  TUniConnection* Connection() const { return connection_; }
+  void SetConnection(TUniConnection* connection);
+
+  // Opens the table and stands on its first row. Raises ledgerix::Error when not connected,
+  // when the file is missing, unreadable or has no field list, or when the order column is
+  // missing.
+  void Open();
+  // Opens a table from any source (a file outside a connection, bytes in memory).
+  void OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name);
+  // Closing a closed table does nothing.
+  void Close();
+  bool Active() const { return file_ != nullptr; }
+
+  // Raises ledgerix::Error for a name the table lacks (or when it is closed).
+  TField& FieldByName(std::u16string_view name);
+  TField* FindField(std::u16string_view name);
+  std::vector<TField>& Fields() { return fields_; }
+
+  // Rows: records not marked deleted.
+  std::int32_t RecordCount() const { return rowCount_; }
+  std::int32_t DeletedCount() const { return deletedCount_; }
+  int CodePage() const;
+
+  void First();
+  void Next();
+  bool Eof() const { return eof_; }
+
+ private:
+  friend class TField;
+  friend class TUniConnection;
+  void BuildOrder(int orderField);
+  void Load(std::uint32_t slot);
+  void LoadEmpty();
+  // The next row's slot in file order from slot on, or end_.
+  std::uint32_t LiveFrom(std::uint32_t slot);
+
+  TUniConnection* connection_ = nullptr;
+  std::unique_ptr<dbf::DbfFile> file_;
+  std::u16string name_;
+  std::vector<TField> fields_;
+  std::string record_;                // the current row's bytes; blanks when past the last row
+  std::uint32_t end_ = 0;             // slots before the end mark
+  std::vector<std::uint32_t> order_;  // slots in the order of the column; empty: file order
+  bool inFileOrder_ = true;
+  std::uint32_t position_ = 0;  // slot (file order) or index into order_
+  bool eof_ = true;
+  std::int32_t rowCount_ = 0;
+  std::int32_t deletedCount_ = 0;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "support/types.h"
+
+namespace ledgerix::dbf {
+
+// The stored bytes without the blanks and NUL bytes around them.
+std::string_view TrimBoth(std::string_view raw);
+// The stored bytes without trailing blanks and NUL bytes (how text fields are read).
+std::string_view TrimTrailing(std::string_view raw);
+
+// A number read exactly from its digits: magnitude and sign, never through a float.
+struct Decimal {
+  bool negative = false;
+  std::uint64_t integer = 0;   // the integer part (at most 19 digits)
+  std::uint64_t fraction = 0;  // the first 18 digits after the point, scaled by 10^18
+  bool sticky = false;         // some digit after the 18th is not zero
+};
+
+// Reads "[+-]digits[.digits]" with blanks and NULs around it. False for anything else: blanks
+// only, "*" overflow marks, a lone point or sign, embedded blanks, more than 19 integer digits.
+bool ParseNumber(std::string_view raw, Decimal& out);
+// The value in ten-thousandths, rounded half to even; false when it does not fit.
+bool ToAmount(const Decimal& value, Amount& out);
+// The value rounded half to even; false when it does not fit 32 bits.
+bool ToInteger(const Decimal& value, std::int32_t& out);
+
+// Reads "YYYYMMDD" with blanks and NULs around it; false unless it names a real day of the years
+// 1 to 9999.
+bool ParseDate(std::string_view raw, int& year, int& month, int& day);
+// Days since 1899-12-30 of a valid date.
+std::int64_t DayNumber(int year, int month, int day);
+
+// Reads a logical value: 1 for T/t/Y/y, 0 for F/f/N/n, -1 for anything else (unknown).
+int ParseLogical(std::string_view raw);
+
+// A sort key for the values of one field of numbers, dates or logicals: compared member by
+// member, unreadable values first.
+struct OrderKey {
+  std::int64_t a = 0;
+  std::uint64_t b = 0;
+  std::uint64_t c = 0;
+  friend bool operator<(const OrderKey& x, const OrderKey& y) {
+    if (x.a != y.a) return x.a < y.a;
+    if (x.b != y.b) return x.b < y.b;
+    return x.c < y.c;
+  }
+};
+
+OrderKey NumberKey(std::string_view raw);
+OrderKey DateKey(std::string_view raw);
+OrderKey LogicalKey(std::string_view raw);
+
+}  // namespace ledgerix::dbf

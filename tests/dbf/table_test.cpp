@@ -1,0 +1,609 @@
+#include "dbf/table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_file.h"
+#include "dbf_writer.h"
+#include "support/error.h"
+#include "support/unicode.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+using tools::DbfColumn;
+using tools::DbfWriter;
+
+// Opens a table held in memory; the bytes must outlive the table.
+void OpenBytes(TUniTable& table, const std::string& bytes, const std::u16string& order = {}) {
+  table.IndexFieldNames = order;
+  table.OpenSource(dbf::MemorySource(bytes), u"test");
+}
+
+std::vector<std::u16string> Walk(TUniTable& table, const char16_t* column) {
+  std::vector<std::u16string> values;
+  for (table.First(); !table.Eof(); table.Next())
+    values.push_back(table.FieldByName(column).AsString());
+  return values;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions of one stored value.
+
+struct Conversion {
+  const char* name;
+  char type;
+  int length;
+  int decimals;
+  std::string stored;
+  std::u16string text;
+  std::int32_t integer;
+  Amount amount;
+  DateTime date;
+  bool null;
+};
+
+class ConversionTest : public ::testing::TestWithParam<Conversion> {};
+
+TEST_P(ConversionTest, ReadsTheValueAsEveryType) {
+  const Conversion& c = GetParam();
+  DbfWriter writer({{"V", c.type, c.length, c.decimals}});
+  writer.AddRow({c.stored});
+  const std::string bytes = writer.Finish();
+  TUniTable table;
+  OpenBytes(table, bytes);
+  ASSERT_EQ(table.RecordCount(), 1);
+  const TField& f = table.FieldByName(u"v");
+  EXPECT_EQ(f.AsString(), c.text);
+  EXPECT_EQ(f.AsInteger(), c.integer);
+  EXPECT_EQ(f.AsCurrency(), c.amount);
+  EXPECT_EQ(f.AsDateTime(), c.date);
+  EXPECT_EQ(f.IsNull(), c.null);
+}
+
+const std::string kNul8(8, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ConversionTest,
+    ::testing::Values(
+        // Texts lose trailing blanks and NULs, nothing else.
+        Conversion{"TextBlankPadded", 'C', 10, 0, "ABC", u"ABC", 0, 0, 0, false},
+        Conversion{"TextNulPadded", 'C', 8, 0, std::string("ABC\0\0\0\0\0", 8), u"ABC", 0, 0, 0,
+                   false},
+        Conversion{"TextMixedPadding", 'C', 8, 0, std::string("AB \0 \0  ", 8), u"AB", 0, 0, 0,
+                   false},
+        Conversion{"TextLeadingBlanksKept", 'C', 8, 0, "  A B", u"  A B", 0, 0, 0, false},
+        Conversion{"TextBlank", 'C', 5, 0, "", u"", 0, 0, 0, true},
+        Conversion{"TextNumberReadsAsNumber", 'C', 8, 0, "12.5", u"12.5", 12, 125000, 0, false},
+        // Numbers: exact, rounded half to even where they must be.
+        Conversion{"Integer", 'N', 9, 0, "123", u"123", 123, 1230000, 0, false},
+        Conversion{"NegativeAmount", 'N', 10, 2, "-12.50", u"-12.50", -12, -125000, 0, false},
+        Conversion{"HalfToEvenUp", 'N', 5, 1, "3.5", u"3.5", 4, 35000, 0, false},
+        Conversion{"PlusSign", 'N', 4, 0, "+7", u"+7", 7, 70000, 0, false},
+        Conversion{"FifthDecimalTie", 'N', 10, 5, "0.00005", u"0.00005", 0, 0, 0, false},
+        Conversion{"FifthDecimalTieOdd", 'N', 10, 5, "0.00015", u"0.00015", 0, 2, 0, false},
+        Conversion{"BeyondTheTie", 'N', 12, 6, "0.000051", u"0.000051", 0, 1, 0, false},
+        Conversion{"NoFractionDigits", 'N', 6, 0, "1234.", u"1234.", 1234, 12340000, 0, false},
+        Conversion{"OnlyFraction", 'N', 6, 2, ".25", u".25", 0, 2500, 0, false},
+        Conversion{"FloatField", 'F', 10, 3, "1.125", u"1.125", 1, 11250, 0, false},
+        Conversion{"BeyondInteger", 'N', 12, 0, "99999999999", u"99999999999", 0, 999999999990000,
+                   0, false},
+        Conversion{"LargestAmount", 'N', 20, 4, "922337203685477.5807", u"922337203685477.5807", 0,
+                   922337203685477'5807, 0, false},
+        Conversion{"BeyondAmount", 'N', 20, 4, "922337203685477.5808", u"922337203685477.5808", 0,
+                   0, 0, false},
+        Conversion{"SmallestAmount", 'N', 21, 4, "-922337203685477.5808", u"-922337203685477.5808",
+                   0, INT64_MIN, 0, false},
+        Conversion{"BlankNumber", 'N', 8, 2, "", u"", 0, 0, 0, true},
+        Conversion{"NulNumber", 'N', 8, 2, kNul8, u"", 0, 0, 0, true},
+        Conversion{"NulPaddedNumber", 'N', 8, 2, std::string("12.5\0\0\0\0", 8), u"12.5", 12,
+                   125000, 0, false},
+        Conversion{"OverflowStars", 'N', 6, 0, "******", u"", 0, 0, 0, true},
+        Conversion{"LonePoint", 'N', 4, 0, ".", u"", 0, 0, 0, true},
+        Conversion{"LoneSign", 'N', 4, 0, "-", u"", 0, 0, 0, true},
+        Conversion{"EmbeddedBlank", 'N', 9, 1, "0  600.0", u"", 0, 0, 0, true},
+        Conversion{"TwentyDigits", 'N', 20, 0, "12345678901234567890", u"", 0, 0, 0, true},
+        Conversion{"Letters", 'N', 6, 0, "12a", u"", 0, 0, 0, true},
+        Conversion{"Exponent", 'N', 8, 0, "1.5E+03", u"", 0, 0, 0, true},
+        // Dates: days since 1899-12-30; whatever is not a real day is the zero date.
+        Conversion{"Date", 'D', 8, 0, "20240131", u"2024-01-31", 0, 0, 45322, false},
+        Conversion{"LeapDay", 'D', 8, 0, "20240229", u"2024-02-29", 0, 0, 45351, false},
+        Conversion{"AfterTheFalseLeapDay", 'D', 8, 0, "19000301", u"1900-03-01", 0, 0, 61, false},
+        Conversion{"ZeroDateItself", 'D', 8, 0, "18991230", u"1899-12-30", 0, 0, 0, false},
+        Conversion{"EarlyYear", 'D', 8, 0, "10990710", u"1099-07-10", 0, 0, -292367, false},
+        Conversion{"LateYear", 'D', 8, 0, "29701231", u"2970-12-31", 0, 0, 391176, false},
+        Conversion{"WideDateField", 'D', 10, 0, "  19600101", u"1960-01-01", 0, 0, 21916, false},
+        Conversion{"BlankDate", 'D', 8, 0, "", u"", 0, 0, 0, true},
+        Conversion{"NulDate", 'D', 8, 0, kNul8, u"", 0, 0, 0, true},
+        Conversion{"ZerosDate", 'D', 8, 0, "00000000", u"", 0, 0, 0, true},
+        Conversion{"NoSuchDay", 'D', 8, 0, "20230229", u"", 0, 0, 0, true},
+        Conversion{"NoSuchMonth", 'D', 8, 0, "20241301", u"", 0, 0, 0, true},
+        Conversion{"NotADate", 'D', 8, 0, "NotAYear", u"", 0, 0, 0, true},
+        Conversion{"BinaryDate", 'D', 4, 0, std::string("\x01\x02\x03\x04", 4), u"", 0, 0, 0, true},
+        // Logicals.
+        Conversion{"True", 'L', 1, 0, "T", u"True", 1, 0, 0, false},
+        Conversion{"Yes", 'L', 1, 0, "y", u"True", 1, 0, 0, false},
+        Conversion{"No", 'L', 1, 0, "N", u"False", 0, 0, 0, false},
+        Conversion{"UnknownLogical", 'L', 1, 0, "?", u"", 0, 0, 0, true}),
+    [](const ::testing::TestParamInfo<Conversion>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// Rows, deletion and order.
+
+std::string Numbered(const std::vector<std::pair<std::string, std::string>>& rows,
+                     const std::vector<bool>& deleted = {}, char keyType = 'N', int keyLength = 8) {
+  DbfWriter writer({{"KEY", keyType, keyLength, keyType == 'N' ? 2 : 0}, {"ID", 'C', 4}});
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    writer.AddRow({rows[i].first, rows[i].second}, i < deleted.size() && deleted[i]);
+  return writer.Finish();
+}
+
+TEST(TableRows, DeletedRecordsAreNeitherCountedNorWalked) {
+  const std::string bytes =
+      Numbered({{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}}, {true, false, true, false});
+  TUniTable table;
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(table.DeletedCount(), 2);
+  EXPECT_EQ(Walk(table, u"ID"), (std::vector<std::u16string>{u"b", u"d"}));
+  // Also through the index of an order that the file does not have.
+  const std::string shuffled =
+      Numbered({{"9", "a"}, {"2", "b"}, {"5", "c"}, {"1", "d"}}, {false, true, false, true});
+  OpenBytes(table, shuffled, u"KEY");
+  EXPECT_EQ(table.RecordCount(), 2);
+  EXPECT_EQ(Walk(table, u"ID"), (std::vector<std::u16string>{u"c", u"a"}));
+}
+
+TEST(TableRows, EmptyTableIsAtItsEndAndReadsEmptyValues) {
+  for (const bool allDeleted : {false, true}) {
+    const std::string bytes =
+        allDeleted ? Numbered({{"1", "a"}, {"2", "b"}}, {true, true}) : Numbered({});
+    TUniTable table;
+    OpenBytes(table, bytes, u"KEY");
+    EXPECT_EQ(table.RecordCount(), 0);
+    EXPECT_TRUE(table.Eof());
+    EXPECT_EQ(table.FieldByName(u"KEY").AsInteger(), 0);
+    EXPECT_EQ(table.FieldByName(u"ID").AsString(), u"");
+    table.Next();
+    EXPECT_TRUE(table.Eof());
+  }
+}
+
+TEST(TableRows, PastTheLastRowValuesAreEmpty) {
+  const std::string bytes = Numbered({{"1", "a"}});
+  TUniTable table;
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.FieldByName(u"ID").AsString(), u"a");
+  table.Next();
+  EXPECT_TRUE(table.Eof());
+  EXPECT_EQ(table.FieldByName(u"ID").AsString(), u"");
+  table.First();
+  EXPECT_EQ(table.FieldByName(u"ID").AsString(), u"a");
+}
+
+struct OrderCase {
+  const char* name;
+  char type;
+  int length;
+  std::vector<std::pair<std::string, std::string>> rows;  // key, id
+  std::vector<std::u16string> expected;                   // ids in order
+};
+
+class OrderTest : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OrderTest, RowsFollowTheColumnTiesKeepFileOrder) {
+  const OrderCase& c = GetParam();
+  const std::string bytes = Numbered(c.rows, {}, c.type, c.length);
+  TUniTable table;
+  OpenBytes(table, bytes, u"key");
+  EXPECT_EQ(Walk(table, u"ID"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Columns, OrderTest,
+    ::testing::Values(
+        OrderCase{"AlreadyInOrder",
+                  'N',
+                  8,
+                  {{"1", "a"}, {"1", "b"}, {"2", "c"}, {"10", "d"}},
+                  {u"a", u"b", u"c", u"d"}},
+        OrderCase{"NumbersByValue",
+                  'N',
+                  8,
+                  {{"10", "a"},
+                   {"9.5", "b"},
+                   {"-2", "c"},
+                   {"-10", "d"},
+                   {"9.50", "e"},
+                   {"", "f"},
+                   {"0", "g"}},
+                  {u"f", u"d", u"c", u"g", u"b", u"e", u"a"}},
+        OrderCase{
+            "DatesByValue",
+            'D',
+            8,
+            {{"20240201", "a"}, {"20231231", "b"}, {"", "c"}, {"20240201", "d"}, {"NotADay", "e"}},
+            {u"c", u"e", u"b", u"a", u"d"}},
+        // Texts by code unit: "Z" (U+005A) before "a" before "Ł" (U+0141); trailing blanks do not
+        // count.
+        OrderCase{"TextsByCodeUnit",
+                  'C',
+                  6,
+                  {{"\xA3od\xBC", "a"},
+                   {"a", "b"},
+                   {"Z", "c"},
+                   {"ab", "d"},
+                   {std::string("a\0\0", 3), "e"},
+                   {"", "f"}},
+                  {u"f", u"c", u"b", u"e", u"d", u"a"}},
+        OrderCase{"LogicalsUnknownFirst",
+                  'L',
+                  1,
+                  {{"T", "a"}, {"F", "b"}, {"?", "c"}, {"t", "d"}},
+                  {u"c", u"b", u"a", u"d"}}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+
+TEST(TableRows, OrderLargerThanOneBlockIsCompleteAndStable) {
+  // Enough rows for several read blocks, in descending order with ties in pairs.
+  DbfWriter writer({{"K", 'N', 6}, {"SEQ", 'N', 6}});
+  const int n = 5000;
+  for (int i = 0; i < n; ++i) writer.AddRow({std::to_string((n - i) / 2), std::to_string(i)});
+  const std::string bytes = writer.Finish();
+  TUniTable table;
+  OpenBytes(table, bytes, u"K");
+  int rows = 0, lastKey = -1, lastSeq = -1;
+  for (table.First(); !table.Eof(); table.Next(), ++rows) {
+    const int key = table.FieldByName(u"K").AsInteger();
+    const int seq = table.FieldByName(u"SEQ").AsInteger();
+    ASSERT_TRUE(key > lastKey || (key == lastKey && seq > lastSeq)) << "row " << rows;
+    lastKey = key;
+    lastSeq = seq;
+  }
+  EXPECT_EQ(rows, n);
+}
+
+TEST(TableRows, MissingColumnsRaise) {
+  const std::string bytes = Numbered({{"1", "a"}});
+  TUniTable table;
+  EXPECT_THROW(OpenBytes(table, bytes, u"NOPE"), Error);
+  EXPECT_FALSE(table.Active());
+  OpenBytes(table, bytes);
+  EXPECT_THROW(table.FieldByName(u"NOPE"), Error);
+  EXPECT_EQ(&table.FieldByName(u"id"), &table.FieldByName(u"ID"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Code pages named by the language-driver byte.
+
+struct CodePageCase {
+  const char* name;
+  std::uint8_t languageDriver;
+  int codePage;
+  std::string stored;
+  std::u16string text;
+};
+
+class CodePageTest : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(CodePageTest, TextsAreDecodedInTheNamedCodePage) {
+  const CodePageCase& c = GetParam();
+  DbfWriter writer({{"T", 'C', 10}}, c.languageDriver);
+  writer.AddRow({c.stored});
+  const std::string bytes = writer.Finish();
+  TUniTable table;
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.CodePage(), c.codePage);
+  EXPECT_EQ(table.FieldByName(u"T").AsString(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LanguageDrivers, CodePageTest,
+    ::testing::Values(
+        // No mark: Windows-1250 byte for byte, its undefined bytes as the control characters.
+        CodePageCase{"NoMark", 0x00, 1250, "\xA3\xF3\x64\x9F \x81\x98", u"Łódź \u0081\u0098"},
+        CodePageCase{"UnknownMark", 0xF0, 1250, "\xB9", u"ą"},
+        CodePageCase{"Dos437", 0x01, 437, "\x81\xE1", u"üß"},
+        CodePageCase{"Dos850", 0x02, 850, "\x9B\xD0", u"øð"},
+        CodePageCase{"Dos852", 0x64, 852, "\xA5\x9D\xE0", u"ąŁÓ"},
+        CodePageCase{"Dos866", 0x65, 866, "\x80\xAF", u"Ап"},
+        CodePageCase{"Mazovia", 0x69, 620, "\x86\x9C\xA7", u"ąŁż"},
+        CodePageCase{"Windows1250", 0xC8, 1250, "\xA5\xB9", u"Ąą"},
+        CodePageCase{"Windows1251", 0xC9, 1251, "\xC0\xFF\x98", u"Ая\u0098"},
+        CodePageCase{"Windows1252", 0x03, 1252, "\x80\xE9\x81", u"€é\u0081"}),
+    [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files: opened with the whole records they hold, or refused with an error.
+
+std::string Sample(int rows = 3) {
+  DbfWriter writer({{"NAME", 'C', 5}, {"N", 'N', 3}});
+  for (int i = 1; i <= rows; ++i)
+    writer.AddRow({std::string("r").append(std::to_string(i)), std::to_string(i)});
+  return writer.Finish();
+}
+
+void Put16(std::string& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+void Put32(std::string& b, std::size_t at, unsigned v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+
+// Header 97 bytes (2 fields), records of 9 bytes.
+constexpr std::size_t kHeader = 97;
+constexpr std::size_t kRecord = 9;
+
+struct DamageCase {
+  const char* name;
+  std::string (*make)();
+  int rows;  // -1: refused
+};
+
+class DamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamageTest, OpensWithTheWholeRecordsOrRefuses) {
+  const DamageCase& c = GetParam();
+  const std::string bytes = c.make();
+  TUniTable table;
+  if (c.rows < 0) {
+    EXPECT_THROW(OpenBytes(table, bytes, u"N"), Error);
+    return;
+  }
+  OpenBytes(table, bytes, u"N");
+  ASSERT_EQ(table.RecordCount(), c.rows);
+  std::vector<std::u16string> expected;
+  for (int i = 1; i <= c.rows; ++i) expected.push_back(u"r" + Utf8ToUtf16(std::to_string(i)));
+  EXPECT_EQ(Walk(table, u"NAME"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DamageTest,
+    ::testing::Values(DamageCase{"Intact", [] { return Sample(); }, 3},
+                      DamageCase{"NoEndMark",
+                                 [] {
+                                   std::string b = Sample();
+                                   b.pop_back();
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"CountLargerThanFile",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put32(b, 4, 1000);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"CountMaximal",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put32(b, 4, 0xFFFFFFFF);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"PartialLastRecord",
+                                 [] {
+                                   std::string b = Sample();
+                                   b.resize(kHeader + 2 * kRecord + 4);
+                                   return b;
+                                 },
+                                 2},
+                      DamageCase{"CountSmallerThanFile",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put32(b, 4, 2);
+                                   return b;
+                                 },
+                                 2},
+                      DamageCase{"EndMarkSlotBeyondCount",
+                                 [] {
+                                   std::string b = Sample();
+                                   b += std::string(kRecord - 1, ' ');
+                                   Put32(b, 4, 4);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"RecordLengthSmallerThanFields",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put16(b, 10, 5);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"RecordLengthZero",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put16(b, 10, 0);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"HeaderLengthPastTerminator",  // as Clipper writes it
+                                 [] {
+                                   std::string b = Sample();
+                                   b.insert(kHeader, 1, '\0');
+                                   Put16(b, 8, kHeader + 1);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"HeaderLengthZero",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put16(b, 8, 0);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"HeaderLengthBeyondFile",
+                                 [] {
+                                   std::string b = Sample();
+                                   Put16(b, 8, 0xFFFF);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"NoTerminatorHeaderLengthRight",
+                                 [] {
+                                   std::string b = Sample();
+                                   b.erase(kHeader - 1, 1);
+                                   Put16(b, 8, kHeader - 1);
+                                   return b;
+                                 },
+                                 3},
+                      DamageCase{"NoTerminatorHeaderLengthWrong",
+                                 [] {
+                                   std::string b = Sample();
+                                   b.erase(kHeader - 1, 1);
+                                   Put16(b, 8, 0);
+                                   b.pop_back();
+                                   return b;
+                                 },
+                                 -1},
+                      DamageCase{"TruncatedHeader", [] { return Sample().substr(0, 20); }, -1},
+                      DamageCase{"TruncatedFieldList", [] { return Sample().substr(0, 50); }, -1},
+                      DamageCase{"EmptyFile", [] { return std::string(); }, -1},
+                      DamageCase{"DBaseII",
+                                 [] {
+                                   std::string b = Sample();
+                                   b[0] = 0x02;
+                                   return b;
+                                 },
+                                 -1},
+                      DamageCase{"FoxProVersion",
+                                 [] {
+                                   std::string b = Sample();
+                                   b[0] = static_cast<char>(0xF5);
+                                   return b;
+                                 },
+                                 3}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
+
+TEST(TableDamage, ExtendedTextLengthIsUsedOnlyWhereTheRecordLengthSaysSo) {
+  // A 300-character text field stored as length 44 with 1 in the decimals byte.
+  DbfWriter writer({{"LONG", 'C', 300}, {"N", 'N', 2}});
+  writer.AddRow({std::string(299, 'x') + "y", "7"});
+  std::string bytes = writer.Finish();
+  bytes[32 + 16] = 44;
+  bytes[32 + 17] = 1;
+  TUniTable table;
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.FieldByName(u"LONG").Size(), 300u);
+  EXPECT_EQ(table.FieldByName(u"LONG").AsString().size(), 300u);
+  EXPECT_EQ(table.FieldByName(u"N").AsInteger(), 7);
+  // Decimals on a text field that the record length does not confirm are left alone.
+  DbfWriter plain({{"T", 'C', 8, 2}, {"N", 'N', 2}});
+  plain.AddRow({"abc", "5"});
+  const std::string plainBytes = plain.Finish();
+  OpenBytes(table, plainBytes);
+  EXPECT_EQ(table.FieldByName(u"T").Size(), 8u);
+  EXPECT_EQ(table.FieldByName(u"N").AsInteger(), 5);
+}
+
+TEST(TableDamage, FieldNamesAreCutAtTheFirstNul) {
+  DbfWriter writer({{"NAME", 'C', 4}});
+  writer.AddRow({"x"});
+  std::string bytes = writer.Finish();
+  bytes.replace(32 + 4, 6, std::string("\0d\xAD\x04s ", 6));
+  TUniTable table;
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.FieldByName(u"NAME").AsString(), u"x");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files of a connection's directory.
+
+TEST(TableFiles, FoundWhateverTheCaseOfTheirNames) {
+  testing_support::TempDir dir;
+  tools::WriteTable(dir.file("kpnagl.dbf"), Sample(1));
+  tools::WriteTable(dir.file("KPPodm1.DBF"), Sample(2));
+  std::filesystem::create_directory(dir.path() / "KPINFO.dbf");
+  TUniConnection connection;
+  TUniTable table(&connection);
+  table.TableName = u"KPNAGL";
+  EXPECT_THROW(table.Open(), Error);  // not connected
+  connection.Database = dir.text();
+  connection.Connect();
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 1);
+  for (const char16_t* name : {u"KPPODM1", u"kppodm1", u"KPPODM1.dbf"}) {
+    table.TableName = name;
+    table.Open();
+    EXPECT_EQ(table.RecordCount(), 2) << Utf16ToUtf8(name);
+  }
+  for (const char16_t* name : {u"KPINFO", u"KPWIERSZ", u"KP*", u"", u"../kpnagl"}) {
+    table.TableName = name;
+    EXPECT_THROW(table.Open(), Error) << Utf16ToUtf8(name);
+    EXPECT_FALSE(table.Active());
+  }
+}
+
+TEST(TableFiles, ConnectionNeedsADirectoryAndClosesItsTables) {
+  testing_support::TempDir dir;
+  tools::WriteTable(dir.file("T.dbf"), Sample(1));
+  TUniConnection connection;
+  connection.Database = dir.text() + u"missing/";
+  EXPECT_THROW(connection.Connect(), Error);
+  EXPECT_FALSE(connection.Connected());
+  connection.Database = u"";
+  EXPECT_THROW(connection.Connect(), Error);
+  connection.Database = dir.text();
+  connection.Connect();
+  TUniTable a(&connection, u"T"), b(&connection, u"T");
+  a.Open();
+  b.Open();
+  b.Close();
+  b.Close();  // closing a closed table does nothing
+  connection.Disconnect();
+  EXPECT_FALSE(a.Active());
+  EXPECT_FALSE(connection.Connected());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tables of many producers: each reads completely or is refused with a message.
+
+TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
+  const std::filesystem::path corpus = std::filesystem::path(LEDGERIX_SHARED_DIR) / "dbf-corpus";
+  if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
+  int read = 0, refused = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".dbf") continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::u16string path = Utf8ToUtf16(entry.path().string());
+    TUniTable table;
+    try {
+      table.OpenSource(dbf::OpenFileSource(path), path);
+    } catch (const Error& e) {
+      EXPECT_FALSE(e.message().empty());
+      ++refused;
+      continue;
+    }
+    ++read;
+    // File order, then the order of every column: every row is reached once, every value read.
+    std::vector<std::u16string> orders = {u""};
+    for (const TField& f : table.Fields()) {
+      if (!f.FieldName().empty()) orders.push_back(f.FieldName());
+    }
+    for (const std::u16string& order : orders) {
+      table.IndexFieldNames = order;
+      table.OpenSource(dbf::OpenFileSource(path), path);
+      std::int32_t rows = 0;
+      for (table.First(); !table.Eof(); table.Next(), ++rows) {
+        for (const TField& f : table.Fields()) {
+          (void)f.AsString();
+          (void)f.AsInteger();
+          (void)f.AsCurrency();
+          (void)f.AsDateTime();
+        }
+      }
+      EXPECT_EQ(rows, table.RecordCount()) << Utf16ToUtf8(order);
+    }
+  }
+  EXPECT_GE(read, 50);
+  EXPECT_LE(refused, 3);
+}
+
+}  // namespace
+}  // namespace ledgerix
