@@ -9,3 +9,11 @@ set(LEDGERIX_MAKER_PHONE3 "+48 00 000 00 03" CACHE STRING "Maker's third telepho
 set(LEDGERIX_MAKER_FAX "+48 00 000 00 09" CACHE STRING "Maker's fax number")
 set(LEDGERIX_MAKER_EMAIL "biuro@example.com" CACHE STRING "Maker's e-mail address")
 set(LEDGERIX_MAKER_WWW "www.example.com" CACHE STRING "Maker's web address")
+
+# Scheme and hosts of the namespace URIs on the root element of the JPK_PKPIR document; the
+# paths are fixed by the published schemas.
+set(LEDGERIX_URI_SCHEME "http" CACHE STRING "Scheme of the document's namespace URIs")
+set(LEDGERIX_HOST_W3C "www.w3.org" CACHE STRING "Host of the XML Schema instance namespace")
+set(LEDGERIX_HOST_SCHEMAS "crd.gov.pl" CACHE STRING "Host of the central schema repository")
+set(LEDGERIX_HOST_FORMS "jpk.mf.gov.pl" CACHE STRING "Host of the JPK form templates")
+set(LEDGERIX_HOST_DOCUMENTS "www.mf.gov.pl" CACHE STRING "Host of the published schema files")

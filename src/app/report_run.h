@@ -2,8 +2,13 @@
 
 namespace ledgerix {
 
-// The report run: everything between the checked command line and the saving of the log.
-// An error that escapes it is shown by the caller, and the run still saves its log.
+// The report run: creates the data module and runs the report. An error that ends it early is
+// logged with the entry that fits it and passed on to the caller, which shows it; the run still
+// saves its log.
 void UruchomRaport();
+
+// Runs the KPIR report from the run settings: names the output file, connects to the ledger
+// directory, opens the tables, writes the document and closes everything again.
+void FormCreate();
 
 }  // namespace ledgerix

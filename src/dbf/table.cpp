@@ -309,8 +309,8 @@ TField* TUniTable::FindField(std::u16string_view name) {
 TField& TUniTable::FieldByName(std::u16string_view name) {
   TField* field = FindField(name);
   if (field == nullptr) {
-    throw Error(u"Field '" + std::u16string(name) + u"' not found in table " +
-                (TableName.empty() ? name_ : TableName));
+    const std::u16string table = TableName.empty() ? name_ : TableName;
+    throw TableError(table, u"Field '" + std::u16string(name) + u"' not found in table " + table);
   }
   return *field;
 }
@@ -321,7 +321,7 @@ void TUniTable::BuildOrder(int orderField) {
       orderField < 0 ? nullptr : &file_->fields()[static_cast<std::size_t>(orderField)];
   const OrderKind kind = field == nullptr ? OrderKind::kNone : KindOf(field->type);
   const TextOrder textOrder(file_->codePage());
-  const auto cannotRead = [&] { return Error(u"Table " + name_ + u": a record cannot be read"); };
+  const auto cannotRead = [&] { return TableError(name_, u"Table " + name_ + u": a record cannot be read"); };
 
   // First pass: count rows and see whether the file is already in order (the common case).
   end_ = slots;
@@ -412,7 +412,7 @@ void TUniTable::BuildOrder(int orderField) {
 
 void TUniTable::Load(std::uint32_t slot) {
   const char* record = file_->Record(slot);
-  if (record == nullptr) throw Error(u"Table " + name_ + u": a record cannot be read");
+  if (record == nullptr) throw TableError(name_, u"Table " + name_ + u": a record cannot be read");
   std::memcpy(record_.data(), record, record_.size());
   eof_ = false;
 }
@@ -425,7 +425,7 @@ void TUniTable::LoadEmpty() {
 std::uint32_t TUniTable::LiveFrom(std::uint32_t slot) {
   for (; slot < end_; ++slot) {
     const char* record = file_->Record(slot);
-    if (record == nullptr) throw Error(u"Table " + name_ + u": a record cannot be read");
+    if (record == nullptr) throw TableError(name_, u"Table " + name_ + u": a record cannot be read");
     if (record[0] != kDeleted) return slot;
   }
   return end_;

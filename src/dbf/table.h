@@ -7,11 +7,24 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
+#include "support/error.h"
 #include "support/types.h"
 
 namespace ledgerix {
 
 class TUniTable;
+
+// An error in the columns or the data of an open table (a column the table lacks, a record that
+// cannot be read); it names the table.
+class TableError : public Error {
+ public:
+  TableError(std::u16string table, std::u16string message)
+      : Error(std::move(message)), table_(std::move(table)) {}
+  const std::u16string& table() const { return table_; }
+
+ private:
+  std::u16string table_;
+};
 
 // A connection to a directory of dBase III tables. Disconnecting closes every table still open
 // on it.

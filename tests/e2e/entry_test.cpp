@@ -17,6 +17,7 @@ namespace fs = std::filesystem;
 using testing_support::CompareLines;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
+using testing_support::SummaryFor;
 using Lines = std::vector<std::string>;
 
 const std::string kUnderline(80, '-');
@@ -37,16 +38,6 @@ Lines Concat(std::initializer_list<Lines> parts) {
   return all;
 }
 
-// The error summary's bytes for a first error: its letters as code page 852 has them.
-std::string SummaryFor(const std::string& errorText) {
-  return "103: B\x88\xA5"
-         "d w trakcie dzia\x88"
-         "ania programu\r\n\r\nB\x88\xA5"
-         "d nr: " +
-         errorText +
-         "\r\n Opis b\x88\xA9"
-         "du w pliku: JPK\\LOGS\\LEDGERIX.log\r\n";
-}
 
 class EntryTest : public ::testing::Test {
  protected:

@@ -1,0 +1,253 @@
+// Whole exports: the converter binary on ledgers written by the ledger writer, checked through
+// the files its callers read (the XML document, the report file, the run log, the error summary).
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ledger_writer.h"
+#include "testing/log_lines.h"
+#include "testing/run.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::CompareLines;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::SummaryFor;
+using Lines = std::vector<std::string>;
+
+const std::string kUnderline(80, '-');
+
+Lines Entry(const std::string& operation, const std::string& error, const Lines& description) {
+  Lines lines = {"", "@DATE@ Operacja: " + operation, "@TIME@   Błąd: " + error};
+  for (size_t i = 0; i < description.size(); ++i) {
+    lines.push_back((i == 0 ? "Opis:      " : std::string(11, ' ')) + description[i]);
+  }
+  lines.push_back(kUnderline);
+  return lines;
+}
+
+// The element names of the children of an element, in order.
+std::vector<std::string> Children(const pugi::xml_node& node) {
+  std::vector<std::string> names;
+  for (const pugi::xml_node& child : node.children()) names.push_back(child.name());
+  return names;
+}
+
+
+class ReportRun : public ::testing::Test {
+ protected:
+  ReportRun() {
+    dir_.MakeDir("logs");
+    dir_.MakeDir("ledger");
+  }
+
+  std::string Ledger() const { return (dir_.path() / "ledger").string() + "/"; }
+  std::string Out() const { return (dir_.path() / "out").string() + "/"; }
+  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
+
+  void WriteLedger(tools::LedgerOptions options) {
+    options.dir = Ledger();
+    tools::WriteLedger(options);
+  }
+
+  testing_support::RunResult Run(const std::vector<std::string>& args) {
+    return RunProgram(exe_, args, dir_.path());
+  }
+
+  // The log after the header and the start entry of a single run.
+  std::string CompareRunEntries(const Lines& entries) const {
+    Lines expected = testing_support::LogHeader();
+    for (const std::string& line :
+         {std::string(), std::string("@DATE@ Operacja: Rozpoczęcie raportowania"),
+          std::string("@TIME@   Błąd:    0: Ok"), std::string("Opis:      ")}) {
+      expected.push_back(line);
+    }
+    expected.insert(expected.end(), entries.begin(), entries.end());
+    return CompareLines(ReadFile(dir_.path() / "logs" / "LEDGERIX.log"), expected);
+  }
+
+  Lines Closing(const std::string& file) const {
+    return Entry("Zakonczenie raportowania", "   0: Ok",
+                 {"Zapisano do pliku: " + file, "Katalog: " + Ledger()});
+  }
+
+  // Validates a document against the official schemas of its form variant.
+  std::string Validate(const fs::path& xml) {
+    const auto result = RunProgram("/bin/bash",
+                                   {LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir", xml.string()},
+                                   dir_.path());
+    return result.exitCode == 0 ? std::string() : result.standardError;
+  }
+
+  testing_support::TempDir dir_;
+  fs::path exe_ = testing_support::InstallConverter(dir_.path());
+};
+
+TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
+  for (const int variant : {1, 2}) {
+    SCOPED_TRACE(variant);
+    tools::LedgerOptions options;
+    options.variant = variant;
+    options.rows = 12;
+    options.deleted = 3;
+    WriteLedger(options);
+    const std::string sub = "A" + std::to_string(variant);
+    const auto result = Run({Ledger(), "3", sub, Out()});
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(fs::exists(Summary()));
+
+    const std::string name = "JPKKP_" + sub + "_001.xml";
+    const fs::path xml = fs::path(Out()) / sub / name;
+    ASSERT_TRUE(fs::exists(xml));
+    EXPECT_EQ(Validate(xml), "");
+    EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), Out() + sub + "/" + name + "\r\n");
+
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_file(xml.c_str()));
+    const pugi::xml_node root = doc.child("JPK");
+    std::vector<std::string> expected = {"Naglowek", "Podmiot1", "PKPIRInfo"};
+    if (variant == 2) expected.insert(expected.end(), {"PKPIRSpis", "PKPIRSpis"});
+    expected.insert(expected.end(), 12, "PKPIRWiersz");
+    expected.push_back("PKPIRCtrl");
+    EXPECT_EQ(Children(root), expected);
+    EXPECT_STREQ(root.child("Naglowek").child_value("WariantFormularza"),
+                 std::to_string(variant).c_str());
+    EXPECT_STREQ(root.child("PKPIRCtrl").child_value("LiczbaWierszy"), "12");
+    const std::string produced = root.child("Naglowek").child_value("DataWytworzeniaJPK");
+    EXPECT_EQ(produced.size(), 19u);
+    EXPECT_EQ(produced[10], 'T');
+    EXPECT_EQ(variant == 1, root.child("PKPIRInfo").child("P_5A") != nullptr);
+
+    // Each run appends its closing entry; remove the log for the next variant.
+    EXPECT_EQ(CompareRunEntries(Closing(name)), "");
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove_all(Ledger());
+    dir_.MakeDir("ledger");
+  }
+}
+
+TEST_F(ReportRun, PolishLettersOfEveryStandardComeOutTheSame) {
+  for (const int standard : {1, 2, 3}) {
+    SCOPED_TRACE(standard);
+    tools::LedgerOptions options;
+    options.standard = standard;
+    options.rows = 1;
+    WriteLedger(options);
+    ASSERT_EQ(Run({Ledger(), std::to_string(standard), "", Out()}).exitCode, 0);
+    pugi::xml_document doc;
+    const std::string name = "JPKKP00" + std::to_string(standard) + ".xml";
+    ASSERT_TRUE(doc.load_file((Out() + name).c_str())) << name;
+    EXPECT_STREQ(doc.child("JPK").child("Podmiot1").child("IdentyfikatorPodmiotu").child_value("etd:PelnaNazwa"),
+                 "Zakład Usług Różnych Łukasz Żółć");
+  }
+}
+
+TEST_F(ReportRun, OtherFormVariantTakesVariantTwoNamespacesWithVariantOneSections) {
+  tools::LedgerOptions options;
+  options.emptyHeader = true;  // "WARFORM" reads 0
+  options.rows = 2;
+  WriteLedger(options);
+  ASSERT_EQ(Run({Ledger(), "3", "", Out()}).exitCode, 0);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+  const pugi::xml_node root = doc.child("JPK");
+  EXPECT_STREQ(root.attribute("xmlns").value(), "http://jpk.mf.gov.pl/wzor/2016/10/26/10262/");
+  EXPECT_STREQ(root.child("Naglowek").child_value("WariantFormularza"), "0");
+  EXPECT_NE(root.child("PKPIRInfo").child("P_5A"), nullptr);
+  EXPECT_EQ(root.child("PKPIRSpis"), nullptr);
+  EXPECT_STREQ(root.child("Naglowek").child_value("DataOd"), "1899-12-30");
+}
+
+TEST_F(ReportRun, EmptyRowsOrInfoTablesStillSaveTheDocument) {
+  tools::LedgerOptions options;
+  options.variant = 2;
+  options.rows = 0;
+  options.emptyInfo = true;
+  WriteLedger(options);
+  ASSERT_EQ(Run({Ledger(), "3", "", Out()}).exitCode, 0);
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+  EXPECT_EQ(Children(doc.child("JPK")),
+            (std::vector<std::string>{"Naglowek", "Podmiot1", "PKPIRSpis", "PKPIRSpis"}));
+  Lines entries = Entry("Tworzenie węzła PKPIRInfo", "1205: Brak danych w bazie", {"Baza: KPINFO"});
+  const Lines closing = Closing("JPKKP001.xml");
+  entries.insert(entries.end(), closing.begin(), closing.end());
+  EXPECT_EQ(CompareRunEntries(entries), "");
+  EXPECT_EQ(ReadFile(Summary()), SummaryFor("1205: Brak danych w bazie"));
+}
+
+TEST_F(ReportRun, EachMissingTableIsLoggedAndNothingIsWritten) {
+  for (const std::string table : {"KPNAGL", "KPPODM1", "KPINFO", "KPWIERSZ", "KPSPIS"}) {
+    SCOPED_TRACE(table);
+    tools::LedgerOptions options;
+    options.variant = 2;
+    WriteLedger(options);
+    fs::remove(fs::path(Ledger()) / (table + ".dbf"));
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    ASSERT_EQ(Run({Ledger(), "3", "", Out()}).exitCode, 0);
+    EXPECT_EQ(CompareRunEntries(Entry("Otwieranie bazy " + table + ".dbf", "1203: Błąd otwarcia bazy",
+                                      {"Baza " + table + ".dbf w katalogu:", Ledger()})),
+              "");
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1203: Błąd otwarcia bazy"));
+    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
+  }
+}
+
+TEST_F(ReportRun, LedgerDirectoryThatDoesNotExistIsLogged) {
+  const std::string missing = (dir_.path() / "nowhere").string() + "/";
+  ASSERT_EQ(Run({missing, "3", "", Out()}).exitCode, 0);
+  EXPECT_EQ(CompareRunEntries(Entry("Otwieranie baz danych", "1200: Nieudane połączenie z bazami",
+                                    {"Nieudane połączenie z bazami w katalogu ", missing})),
+            "");
+  EXPECT_EQ(ReadFile(Summary()), SummaryFor("1200: Nieudane połączenie z bazami"));
+}
+
+TEST_F(ReportRun, OutputDirectoriesAreMadeAndNamesCountOn) {
+  WriteLedger({});
+  const std::string target = Out() + "year";  // two levels: out/year/ and out/year/A1/
+  fs::create_directories(Out());
+  ASSERT_EQ(Run({Ledger(), "3", "A1", target}).exitCode, 0);
+  ASSERT_EQ(Run({Ledger(), "3", "A1", target + "/"}).exitCode, 0);
+  EXPECT_TRUE(fs::exists(target + "/A1/JPKKP_A1_001.xml"));
+  EXPECT_TRUE(fs::exists(target + "/A1/JPKKP_A1_002.xml"));
+  EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), target + "/A1/JPKKP_A1_002.xml\r\n");
+}
+
+TEST_F(ReportRun, NeitherTargetNorSubdirectoryNamesNoDirectory) {
+  WriteLedger({});
+  const auto result = Run({Ledger(), "3"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.standardError.rfind("LEDGERIX: ", 0), 0u) << result.standardError;
+  EXPECT_EQ(CompareRunEntries(Entry("Zapis danych do pliku XML", "1100: Nie znaleziono katalogu",
+                                    {"Katalog: //"})),
+            "");
+  EXPECT_EQ(ReadFile(Summary()), SummaryFor("1100: Nie znaleziono katalogu"));
+}
+
+TEST_F(ReportRun, MissingColumnIsLoggedAsAReadError) {
+  WriteLedger({});
+  // A subject table without the "NIP" column.
+  tools::DbfWriter table({{"NAZWA", 'C', 20}});
+  table.AddRow({"Firma"});
+  tools::WriteTable(Ledger() + "KPPODM1.dbf", table.Finish());
+  const auto result = Run({Ledger(), "3", "", Out()});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardError.find("NIP"), std::string::npos) << result.standardError;
+  EXPECT_EQ(CompareRunEntries(Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+                                    {"Baza KPPODM1.dbf", "Field 'NIP' not found in table KPPODM1"})),
+            "");
+  EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
+  EXPECT_TRUE(fs::is_empty(Out()));
+}
+
+}  // namespace
+}  // namespace ledgerix
