@@ -11,17 +11,28 @@
 
 namespace ledgerix {
 
-TWierszK15::Kolumny TWierszK15::CzytajKolumny(TUniTable& tabela) {
-  return Kolumny{
-      tabela.FieldByName(u"K1").AsInteger(),   tabela.FieldByName(u"K2").AsDateTime(),
-      tabela.FieldByName(u"K3").AsString(),    tabela.FieldByName(u"K4").AsString(),
-      tabela.FieldByName(u"K5").AsString(),    tabela.FieldByName(u"K6").AsString(),
-      tabela.FieldByName(u"K7").AsCurrency(),  tabela.FieldByName(u"K8").AsCurrency(),
-      tabela.FieldByName(u"K9").AsCurrency(),  tabela.FieldByName(u"K10").AsCurrency(),
-      tabela.FieldByName(u"K11").AsCurrency(), tabela.FieldByName(u"K12").AsCurrency(),
-      tabela.FieldByName(u"K13").AsCurrency(), tabela.FieldByName(u"K14").AsCurrency(),
-      tabela.FieldByName(u"K15").AsCurrency(),
-  };
+TWierszK15::Pola::Pola(TUniTable& tabela)
+    : K1(tabela.FieldByName(u"K1")),
+      K2(tabela.FieldByName(u"K2")),
+      K3(tabela.FieldByName(u"K3")),
+      K4(tabela.FieldByName(u"K4")),
+      K5(tabela.FieldByName(u"K5")),
+      K6(tabela.FieldByName(u"K6")),
+      K7(tabela.FieldByName(u"K7")),
+      K8(tabela.FieldByName(u"K8")),
+      K9(tabela.FieldByName(u"K9")),
+      K10(tabela.FieldByName(u"K10")),
+      K11(tabela.FieldByName(u"K11")),
+      K12(tabela.FieldByName(u"K12")),
+      K13(tabela.FieldByName(u"K13")),
+      K14(tabela.FieldByName(u"K14")),
+      K15(tabela.FieldByName(u"K15")) {}
+
+void TWierszK15::WczytajK15(const Pola& p) {
+  UstawK15(p.K1.AsInteger(), p.K2.AsDateTime(), p.K3.AsString(), p.K4.AsString(), p.K5.AsString(),
+           p.K6.AsString(), p.K7.AsCurrency(), p.K8.AsCurrency(), p.K9.AsCurrency(),
+           p.K10.AsCurrency(), p.K11.AsCurrency(), p.K12.AsCurrency(), p.K13.AsCurrency(),
+           p.K14.AsCurrency(), p.K15.AsCurrency());
 }
 
 void TWierszK15::UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK3,

@@ -21,15 +21,14 @@ class TWierszK15 {
   Amount K7 = 0, K8 = 0, K9 = 0, K10 = 0, K11 = 0, K12 = 0, K13 = 0, K14 = 0, K15 = 0;
 
  protected:
-  // The columns K1 to K15 of the current record: the texts are views of the table's buffers,
-  // valid until the same columns are read again.
-  struct Kolumny {
-    std::int32_t K1;
-    DateTime K2;
-    std::u16string_view K3, K4, K5, K6;
-    Amount K7, K8, K9, K10, K11, K12, K13, K14, K15;
+  // The columns K1 to K15 of the rows table, looked up by name once per walk; they read the
+  // current record whenever they are read.
+  struct Pola {
+    explicit Pola(TUniTable& tabela);
+    TField &K1, &K2, &K3, &K4, &K5, &K6, &K7, &K8, &K9, &K10, &K11, &K12, &K13, &K14, &K15;
   };
-  static Kolumny CzytajKolumny(TUniTable& tabela);
+  // Reads the columns K1 to K15 of the current record into the fields.
+  void WczytajK15(const Pola& pola);
 
   // Assigns the fifteen fields; texts reuse the storage they already have.
   void UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK3, std::u16string_view aK4,
@@ -65,9 +64,9 @@ void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 // of Amount.
 void DodajDoSumy(Amount& suma, Amount kwota);
 
-// The walk that the rows writers of both variants share. `Wiersz_` is the row holder type: it
-// has `bool Wczytaj(TUniTable&)`, which reads the current record into it, and
-// `bool Zapisz2XML(TXML&)`, which writes its element.
+// The walk that the rows writers of both variants share. `Wiersz_` is the row holder type: its
+// `Pola` are its columns of the table, `bool Wczytaj(const Pola&)` reads the current record
+// into it, and `bool Zapisz2XML(TXML&)` writes its element.
 template <class Wiersz_>
 class TWierszeWspolne {
  public:
@@ -79,9 +78,11 @@ class TWierszeWspolne {
   // that fails ends the walk; it is neither counted nor summed and the table stays on it.
   bool Zapisz2XML(TXML& Plik) {
     TabWierszy.First();
+    if (TabWierszy.Eof()) return true;  // no record, so no column is looked up either
+    const typename Wiersz_::Pola pola(TabWierszy);
     while (!TabWierszy.Eof()) {
-      if (!Wiersz.Wczytaj(TabWierszy) || !Wiersz.Zapisz2XML(Plik)) return false;
-      DodajDoSumy(SumaPrzychodow, TabWierszy.FieldByName(u"K9").AsCurrency());
+      if (!Wiersz.Wczytaj(pola) || !Wiersz.Zapisz2XML(Plik)) return false;
+      DodajDoSumy(SumaPrzychodow, pola.K9.AsCurrency());
       ++LiczbaWierszy;
       TabWierszy.Next();
     }

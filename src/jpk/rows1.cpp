@@ -22,10 +22,13 @@ bool TWiersz::Ustaw(std::int32_t aK1, DateTime aK2, std::u16string_view aK3,
   return true;
 }
 
-bool TWiersz::Wczytaj(TUniTable& tabela) {
-  const Kolumny k = CzytajKolumny(tabela);
-  return Ustaw(k.K1, k.K2, k.K3, k.K4, k.K5, k.K6, k.K7, k.K8, k.K9, k.K10, k.K11, k.K12, k.K13,
-               k.K14, k.K15, tabela.FieldByName(u"K16").AsString());
+TWiersz::Pola::Pola(TUniTable& tabela)
+    : TWierszK15::Pola(tabela), K16(tabela.FieldByName(u"K16")) {}
+
+bool TWiersz::Wczytaj(const Pola& pola) {
+  WczytajK15(pola);
+  K16.assign(pola.K16.AsString());
+  return true;
 }
 
 bool TWiersz::Zapisz2XML(TXML& Plik) {

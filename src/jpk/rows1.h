@@ -26,8 +26,13 @@ class TWiersz : public TWierszK15 {
              std::u16string_view aK5, std::u16string_view aK6, Amount aK7, Amount aK8, Amount aK9,
              Amount aK10, Amount aK11, Amount aK12, Amount aK13, Amount aK14, Amount aK15,
              std::u16string_view aK16);
-  // Reads the current record of the rows table into the fields (through Ustaw).
-  bool Wczytaj(TUniTable& tabela);
+  // The columns of the rows table that this variant reads, looked up once per walk.
+  struct Pola : TWierszK15::Pola {
+    explicit Pola(TUniTable& tabela);
+    TField& K16;
+  };
+  // Reads the current record into the fields, as Ustaw assigns them.
+  bool Wczytaj(const Pola& pola);
 
   // Writes one "PKPIRWiersz" element: "K_1" to "K_15", then "K_16" when the remark is not
   // blank. Each write is attempted only while the earlier ones succeeded; after a failure the

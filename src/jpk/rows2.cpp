@@ -26,11 +26,18 @@ bool TWiersz2::Ustaw(std::int32_t aK1, DateTime aK2, std::u16string_view aK3,
   return true;
 }
 
-bool TWiersz2::Wczytaj(TUniTable& tabela) {
-  const Kolumny k = CzytajKolumny(tabela);
-  return Ustaw(k.K1, k.K2, k.K3, k.K4, k.K5, k.K6, k.K7, k.K8, k.K9, k.K10, k.K11, k.K12, k.K13,
-               k.K14, k.K15, tabela.FieldByName(u"K16A").AsString(),
-               tabela.FieldByName(u"K16B").AsCurrency(), tabela.FieldByName(u"K17").AsString());
+TWiersz2::Pola::Pola(TUniTable& tabela)
+    : TWierszK15::Pola(tabela),
+      K16A(tabela.FieldByName(u"K16A")),
+      K16B(tabela.FieldByName(u"K16B")),
+      K17(tabela.FieldByName(u"K17")) {}
+
+bool TWiersz2::Wczytaj(const Pola& pola) {
+  WczytajK15(pola);
+  K16A.assign(pola.K16A.AsString());
+  K16B = pola.K16B.AsCurrency();
+  K17.assign(pola.K17.AsString());
+  return true;
 }
 
 bool TWiersz2::Zapisz2XML(TXML& Plik) {

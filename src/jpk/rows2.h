@@ -27,8 +27,13 @@ class TWiersz2 : public TWierszK15 {
              std::u16string_view aK5, std::u16string_view aK6, Amount aK7, Amount aK8, Amount aK9,
              Amount aK10, Amount aK11, Amount aK12, Amount aK13, Amount aK14, Amount aK15,
              std::u16string_view aK16A, Amount aK16B, std::u16string_view aK17);
-  // Reads the current record of the rows table into the fields (through Ustaw).
-  bool Wczytaj(TUniTable& tabela);
+  // The columns of the rows table that this variant reads, looked up once per walk.
+  struct Pola : TWierszK15::Pola {
+    explicit Pola(TUniTable& tabela);
+    TField &K16A, &K16B, &K17;
+  };
+  // Reads the current record into the fields, as Ustaw assigns them.
+  bool Wczytaj(const Pola& pola);
 
   // Writes one "PKPIRWiersz" element: "K_1" to "K_15"; when K16B is not zero (negative
   // included), "K_16A" if K16A is not blank and then "K_16B"; then "K_17" when K17 is not
