@@ -16,8 +16,8 @@ std::u16string JpkRootAttributes(int variant) {
 }
 
 SectionDocument::SectionDocument(int variant) {
-  xml_ = std::make_unique<TXML>(u"doc.xml", dir_.path16(), u"1.0", u"UTF-8",
-                                dir_.path16() + u"LEDGERIX.rap");
+  xml_ = std::make_unique<TXML>(u"doc.xml", dir_.text(), u"1.0", u"UTF-8",
+                                dir_.text() + u"LEDGERIX.rap");
   xml_->AddNode(u"JPK", JpkRootAttributes(variant));
 }
 
