@@ -25,6 +25,7 @@ using ::testing::Pair;
 using testing_support::Children;
 using testing_support::Elements;
 using testing_support::SectionLedger;
+using testing_support::StandardGuard;
 using tools::DbfWriter;
 using Leaves = std::vector<std::pair<std::string, std::string>>;
 
@@ -89,18 +90,6 @@ Walk WalkRows(SectionLedger& ledger) {
   }
   return walk;
 }
-
-// Restores the run's character standard at the end of a test.
-class StandardGuard {
- public:
-  explicit StandardGuard(std::int32_t standard) : saved_(ParamStandard) {
-    ParamStandard = standard;
-  }
-  ~StandardGuard() { ParamStandard = saved_; }
-
- private:
-  std::int32_t saved_;
-};
 
 TEST(LedgerRows, VariantOneWritesEveryColumnOfEveryRowInTheOrderOfK1) {
   SectionLedger ledger;

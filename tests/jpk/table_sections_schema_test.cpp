@@ -1,18 +1,21 @@
-// The sections read from the ledger tables, inside a document whose header, subject and control
-// elements are written by hand, against the official schemas of both form variants.
+// A whole JPK_PKPIR document of a well-filled ledger, every section written by its class in the
+// order of the report run, against the official schemas of both form variants.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "dbf_writer.h"
-#include "jpk/formats.h"
+#include "jpk/control.h"
+#include "jpk/header.h"
 #include "jpk/info.h"
 #include "jpk/inventory.h"
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
+#include "jpk/subject.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
+#include "testing/section_document.h"
 
 namespace ledgerix {
 namespace {
@@ -20,11 +23,6 @@ namespace {
 using testing_support::ReadFile;
 using testing_support::SectionLedger;
 using tools::DbfWriter;
-
-constexpr char16_t kEtd[] =
-    u"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/";
-constexpr char16_t kKck[] =
-    u"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/KodyCECHKRAJOW/";
 
 void WriteTables(SectionLedger& ledger) {
   DbfWriter info({{"LP", 'N', 3},
@@ -61,52 +59,33 @@ void WriteTables(SectionLedger& ledger) {
   ledger.Write("KPWIERSZ", rows);
 }
 
-void WriteHeaderAndSubject(TXML& xml, int variant) {
-  const std::u16string v = variant == 1 ? u"1" : u"2";
-  xml.AddNode(u"Naglowek", u"");
-  xml.AddField(u"KodFormularza", u"JPK_PKPIR",
-               u"kodSystemowy^JPK_PKPIR (" + v + u")|wersjaSchemy^1-0");
-  xml.AddField(u"WariantFormularza", v, u"");
-  xml.AddField(u"CelZlozenia", u"1", u"");
-  xml.AddField(u"DataWytworzeniaJPK", u"2024-02-01T10:00:00", u"");
-  xml.AddField(u"DataOd", u"2024-01-01", u"");
-  xml.AddField(u"DataDo", u"2024-01-31", u"");
-  xml.AddField(u"DomyslnyKodWaluty", u"PLN", u"");
-  xml.AddField(u"KodUrzedu", u"0202", u"");
-  xml.ParentNode();
-  xml.AddNode(u"Podmiot1", u"");
-  xml.AddNode(u"IdentyfikatorPodmiotu", u"");
-  xml.AddField(u"etd:NIP", u"5261040828", u"");
-  xml.AddField(u"etd:PelnaNazwa", u"Firma", u"");
-  xml.ParentNode();
-  xml.AddNode(u"AdresPodmiotu", u"");
-  const std::u16string p = variant == 1 ? u"etd:" : u"";
-  for (const char16_t* name : {u"KodKraju", u"Wojewodztwo", u"Powiat", u"Gmina", u"NrDomu",
-                               u"Miejscowosc", u"KodPocztowy", u"Poczta"}) {
-    const std::u16string n = name;
-    xml.AddField(p + n, n == u"KodKraju" ? u"PL" : n == u"KodPocztowy" ? u"00-950" : u"X", u"");
+bool WriteHeaderAndSubject(TXML& xml, int variant) {
+  const std::u16string wariant = variant == 1 ? u"1" : u"2";
+  // 2024-02-01 10:00, 2024-01-01 and 2024-01-31 as day counts.
+  if (!TNaglowek(u"JPK_PKPIR", wariant, u"1-0", 1, 45323 + 10.0 / 24, 45292, 45322, u"PLN", u"0202")
+           .Zapisz2XML(xml)) {
+    return false;
   }
-  xml.ParentNode();
-  xml.ParentNode();
+  TPodmiot1 podmiot(u"PL 526-104-08-28", u"Firma Łódź", u"", u"PL", u"mazowieckie", u"Warszawa",
+                    u"Warszawa", u"", u"5", u"", u"Warszawa", u"00-950", u"Warszawa",
+                    static_cast<std::uint8_t>(variant));
+  podmiot.UstawKodForm(u"JPK_PKPIR");
+  return podmiot.Zapisz2XML(xml);
 }
 
 TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
   for (const int variant : {1, 2}) {
     SCOPED_TRACE("variant " + std::to_string(variant));
-    const std::int32_t savedStandard = ParamStandard;
-    ParamStandard = 2;
+    const testing_support::StandardGuard standard(2);
     SectionLedger ledger;
     WriteTables(ledger);
     TUniTable& info = ledger.Open(ledger.module.mdInfo, u"LP");
     TUniTable& spis = ledger.Open(ledger.module.mdSpis, u"LP");
     TUniTable& rows = ledger.Open(ledger.module.mdWiersz, u"K1");
-    const std::u16string ns = variant == 1 ? u"http://jpk.mf.gov.pl/wzor/2016/03/09/03096/"
-                                           : u"http://jpk.mf.gov.pl/wzor/2016/10/26/10262/";
     {
       TXML xml(u"doc.xml", ledger.out.text(), u"1.0", u"UTF-8", ledger.out.text() + u"x.rap");
-      xml.AddNode(u"JPK",
-                  u"xmlns:etd^" + std::u16string(kEtd) + u"|xmlns:kck^" + kKck + u"|xmlns^" + ns);
-      WriteHeaderAndSubject(xml, variant);
+      xml.AddNode(u"JPK", testing_support::JpkRootAttributes(variant));
+      ASSERT_TRUE(WriteHeaderAndSubject(xml, variant));
       std::int32_t count = 0;
       Amount sum = 0;
       if (variant == 1) {
@@ -125,13 +104,10 @@ TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
       }
       EXPECT_EQ(count, 2);
       EXPECT_EQ(sum, 15'000'000);
-      xml.AddNode(u"PKPIRCtrl", u"");
-      xml.AddField(u"LiczbaWierszy", std::u16string(1, static_cast<char16_t>(u'0' + count)), u"");
-      xml.AddField(u"SumaPrzychodow", KwotaJPK(sum), u"");
-      xml.ParentNode();
+      ASSERT_TRUE(
+          TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", count, u"SumaPrzychodow", sum).Zapisz2XML(xml));
       ASSERT_TRUE(xml.Zapisz());
     }
-    ParamStandard = savedStandard;
     const std::string document = (ledger.out / "doc.xml").string();
     const std::string report = (ledger.out / "validate.out").string();
     const std::string command = "'" LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir' '" +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -10,6 +11,7 @@
 #include "app/data_module.h"
 #include "dbf_writer.h"
 #include "support/runlog.h"
+#include "support/text.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 
@@ -42,6 +44,20 @@ class SectionLedger {
  private:
   std::unique_ptr<TLogFile> log_;
   TLogFile* previousLog_;
+};
+
+// Sets the run's character standard for a scope and restores it at the end.
+class StandardGuard {
+ public:
+  explicit StandardGuard(std::int32_t standard) : saved_(ParamStandard) {
+    ParamStandard = standard;
+  }
+  ~StandardGuard() { ParamStandard = saved_; }
+  StandardGuard(const StandardGuard&) = delete;
+  StandardGuard& operator=(const StandardGuard&) = delete;
+
+ private:
+  std::int32_t saved_;
 };
 
 // The name and text of each child element, in document order.
