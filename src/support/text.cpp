@@ -40,17 +40,29 @@ const char16_t* LetterTable(std::int32_t standard) {
   }
 }
 
-std::u16string Convert(const std::u16string& text, std::int32_t from, std::int32_t to) {
+void ConvertInPlace(std::u16string& text, std::int32_t from, std::int32_t to) {
   const char16_t* source = LetterTable(from);
   const char16_t* target = LetterTable(to);
-  if (source == nullptr || target == nullptr || source == target) return text;
-  std::u16string result = text;
-  for (char16_t& c : result) {
+  if (source == nullptr || target == nullptr || source == target) return;
+  for (char16_t& c : text) {
     if (c < 0x80) continue;  // no table holds an ASCII character
     const char16_t* hit = std::char_traits<char16_t>::find(source, kLetters, c);
     if (hit != nullptr) c = target[hit - source];
   }
+}
+
+std::u16string Convert(const std::u16string& text, std::int32_t from, std::int32_t to) {
+  std::u16string result = text;
+  ConvertInPlace(result, from, to);
   return result;
+}
+
+std::u16string_view Trimmed(std::u16string_view text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && text[begin] < 0x21) ++begin;
+  while (end > begin && text[end - 1] < 0x21) --end;
+  return text.substr(begin, end - begin);
 }
 
 // Characters from position start (1-based; below 1 counts as 1 without shortening the count).
@@ -86,12 +98,22 @@ std::u16string TekstXML(const std::u16string& text, bool toDocument) {
                     : KonwertujZnaki(text, 3, ParamStandard);
 }
 
+void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out) {
+  out.assign(text);
+  if (ParamStandard != 1 && ParamStandard != 2) return;
+  if (toDocument) {
+    ConvertInPlace(out, ParamStandard, 3);
+  } else {
+    ConvertInPlace(out, 3, ParamStandard);
+  }
+}
+
 std::u16string Obetnij(const std::u16string& text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && text[begin] < 0x21) ++begin;
-  while (end > begin && text[end - 1] < 0x21) --end;
-  return text.substr(begin, end - begin);
+  return std::u16string(Trimmed(text));
+}
+
+void Obetnij(std::u16string_view text, std::u16string& out) {
+  out.assign(Trimmed(text));
 }
 
 std::u16string Lewa(const std::u16string& text, std::int32_t count) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/types.h"
@@ -21,9 +22,13 @@ std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, st
 // Prepares a ledger text for the output document (toDocument true): converts its letters from
 // ParamStandard to the letters themselves. With false, converts the other way.
 std::u16string TekstXML(const std::u16string& text, bool toDocument);
+// The same into `out`, reusing its storage; `out` must not overlap `text`.
+void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out);
 
 // The text without leading and trailing characters below U+0021.
 std::u16string Obetnij(const std::u16string& text);
+// The same into `out`, reusing its storage; `out` must not overlap `text`.
+void Obetnij(std::u16string_view text, std::u16string& out);
 
 // Substrings; positions count from 1 and are clamped to the text.
 std::u16string Lewa(const std::u16string& text, std::int32_t count);

@@ -1,0 +1,50 @@
+#include "jpk/control.h"
+
+#include "jpk/formats.h"
+#include "support/unicode.h"
+#include "xml/document.h"
+
+namespace ledgerix {
+
+TSumaCtrl::TSumaCtrl(std::u16string_view aNazwa, std::u16string_view aNazwa1, std::int32_t aLiczba1,
+                     std::u16string_view aNazwa2, Amount aLiczba2) {
+  Ustaw(aNazwa, aNazwa1, aLiczba1, aNazwa2, aLiczba2);
+  LLKontr = 2;
+}
+
+TSumaCtrl::TSumaCtrl(std::u16string_view aNazwa, std::u16string_view aNazwa1, std::int32_t aLiczba1,
+                     std::u16string_view aNazwa2, Amount aLiczba2, std::u16string_view aNazwa3,
+                     Amount aLiczba3) {
+  Ustaw(aNazwa, aNazwa1, aLiczba1, aNazwa2, aLiczba2, aNazwa3, aLiczba3);
+  LLKontr = 3;
+}
+
+bool TSumaCtrl::Ustaw(std::u16string_view aNazwa, std::u16string_view aNazwa1,
+                      std::int32_t aLiczba1, std::u16string_view aNazwa2, Amount aLiczba2) {
+  Nazwa = aNazwa;
+  Nazwa1 = aNazwa1;
+  Liczba1 = aLiczba1;
+  Nazwa2 = aNazwa2;
+  Liczba2 = aLiczba2;
+  return true;
+}
+
+bool TSumaCtrl::Ustaw(std::u16string_view aNazwa, std::u16string_view aNazwa1,
+                      std::int32_t aLiczba1, std::u16string_view aNazwa2, Amount aLiczba2,
+                      std::u16string_view aNazwa3, Amount aLiczba3) {
+  Ustaw(aNazwa, aNazwa1, aLiczba1, aNazwa2, aLiczba2);
+  Nazwa3 = aNazwa3;
+  Liczba3 = aLiczba3;
+  return true;
+}
+
+bool TSumaCtrl::Zapisz2XML(TXML& Plik) const {
+  if (!Plik.AddNode(Nazwa, u"")) return false;
+  bool ok = Plik.AddField(Nazwa1, Utf8ToUtf16(std::to_string(Liczba1)), u"");
+  if (ok) ok = Plik.AddField(Nazwa2, KwotaJPK(Liczba2), u"");
+  if (ok && LLKontr == 3) ok = Plik.AddField(Nazwa3, KwotaJPK(Liczba3), u"");
+  Plik.ParentNode();
+  return ok;
+}
+
+}  // namespace ledgerix

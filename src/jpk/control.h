@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/types.h"
+
+namespace ledgerix {
+
+class TXML;
+
+// A control element: one element holding a count and one or two amounts, every name given by
+// the caller (in the ledger document "PKPIRCtrl" with the row count and the revenue sum).
+// Whether the second amount is written is fixed by the constructor that made the object.
+class TSumaCtrl {
+ public:
+  // A count and one amount.
+  TSumaCtrl(std::u16string_view aNazwa, std::u16string_view aNazwa1, std::int32_t aLiczba1,
+            std::u16string_view aNazwa2, Amount aLiczba2);
+  // A count and two amounts.
+  TSumaCtrl(std::u16string_view aNazwa, std::u16string_view aNazwa1, std::int32_t aLiczba1,
+            std::u16string_view aNazwa2, Amount aLiczba2, std::u16string_view aNazwa3,
+            Amount aLiczba3);
+
+  // Refill the values; neither changes how many are written. Always true.
+  bool Ustaw(std::u16string_view aNazwa, std::u16string_view aNazwa1, std::int32_t aLiczba1,
+             std::u16string_view aNazwa2, Amount aLiczba2);
+  bool Ustaw(std::u16string_view aNazwa, std::u16string_view aNazwa1, std::int32_t aLiczba1,
+             std::u16string_view aNazwa2, Amount aLiczba2, std::u16string_view aNazwa3,
+             Amount aLiczba3);
+
+  // Writes the element under the current element of `Plik`: the count in decimal, the amounts
+  // as KwotaJPK gives them. Each leaf is attempted only while the earlier writes succeeded; once
+  // the element is open it is closed again even after a failed leaf, so the current element is
+  // the one before the call. Names and values go to the writer unchanged. Errors of the writer
+  // and of the amount format pass through.
+  bool Zapisz2XML(TXML& Plik) const;
+
+ private:
+  std::u16string Nazwa;
+  std::u16string Nazwa1;
+  std::int32_t Liczba1 = 0;
+  std::u16string Nazwa2;
+  Amount Liczba2 = 0;
+  std::u16string Nazwa3;
+  Amount Liczba3 = 0;
+  std::int32_t LLKontr = 2;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,107 @@
+#include "jpk/header.h"
+
+#include <limits>
+
+#include "jpk/formats.h"
+#include "support/error.h"
+#include "support/text.h"
+#include "support/unicode.h"
+#include "xml/document.h"
+
+namespace ledgerix {
+
+namespace {
+
+// The variant text as a number: leading blanks, an optional sign and decimal digits within the
+// 32-bit range ("03" is 3). Anything else raises an error.
+std::int32_t WariantJakoLiczba(const std::u16string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  const std::int64_t limit =
+      negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+               : std::numeric_limits<std::int32_t>::max();
+  std::int64_t value = 0;
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < u'0' || c > u'9') {
+      digits = false;
+      break;
+    }
+    digits = true;
+    value = value * 10 + (c - u'0');
+    if (value > limit) {
+      digits = false;
+      break;
+    }
+  }
+  if (!digits) throw Error(u"'" + text + u"' is not a valid integer value");
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+}  // namespace
+
+TNaglowek::TNaglowek(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,
+                     std::u16string_view aWersjaSchemy, std::int32_t aCelZlozenia,
+                     DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo,
+                     std::u16string_view aDomyslnyKodWaluty, std::u16string_view aKodUrzedu) {
+  Ustaw(aKodFormularza, aWariantFormularza, aWersjaSchemy, aCelZlozenia, aDataWytworzeniaJPK,
+        aDataOd, aDataDo, aDomyslnyKodWaluty, aKodUrzedu);
+}
+
+TNaglowek::TNaglowek(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,
+                     std::u16string_view aWersjaSchemy, std::int32_t aCelZlozenia,
+                     DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo)
+    : TNaglowek(aKodFormularza, aWariantFormularza, aWersjaSchemy, aCelZlozenia,
+                aDataWytworzeniaJPK, aDataOd, aDataDo, u"", u"") {}
+
+bool TNaglowek::Ustaw(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,
+                      std::u16string_view aWersjaSchemy, std::int32_t aCelZlozenia,
+                      DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo,
+                      std::u16string_view aDomyslnyKodWaluty, std::u16string_view aKodUrzedu) {
+  KodFormularza = aKodFormularza;
+  WariantFormularza = aWariantFormularza;
+  WersjaSchemy = aWersjaSchemy;
+  CelZlozenia = aCelZlozenia;
+  DataWytworzeniaJPK = aDataWytworzeniaJPK;
+  DataOd = aDataOd;
+  DataDo = aDataDo;
+  DomyslnyKodWaluty = aDomyslnyKodWaluty;
+  KodUrzedu = aKodUrzedu;
+  return true;
+}
+
+bool TNaglowek::Zapisz2XML(TXML& Plik) const {
+  if (!Plik.AddNode(u"Naglowek", u"")) return false;
+
+  const std::u16string atrybuty =
+      TekstXML(u"kodSystemowy^" + KodFormularza + u" (" + WariantFormularza + u")|wersjaSchemy^" +
+                   WersjaSchemy,
+               true);
+  bool ok = Plik.AddField(u"KodFormularza", KodFormularza, atrybuty);
+  if (ok) ok = Plik.AddField(u"WariantFormularza", WariantFormularza, u"");
+  if (ok) ok = Plik.AddField(u"CelZlozenia", Utf8ToUtf16(std::to_string(CelZlozenia)), u"");
+  if (ok) ok = Plik.AddField(u"DataWytworzeniaJPK", DataCzasJPK(DataWytworzeniaJPK), u"");
+  if (ok) ok = Plik.AddField(u"DataOd", DataJPK(DataOd), u"");
+  if (ok) ok = Plik.AddField(u"DataDo", DataJPK(DataDo), u"");
+  if (ok) {
+    // The variant is read as a number only for the two codes whose header depends on it.
+    if (KodFormularza == u"JPK_VAT" && WariantJakoLiczba(WariantFormularza) >= 3) {
+      ok = Plik.AddField(u"NazwaSystemu", u"Norvalis VEXOR", u"");
+    } else {
+      if (!(KodFormularza == u"JPK_FA" && WariantJakoLiczba(WariantFormularza) >= 3)) {
+        ok = Plik.AddField(u"DomyslnyKodWaluty", DomyslnyKodWaluty, u"");
+      }
+      if (ok) ok = Plik.AddField(u"KodUrzedu", KodUrzedu, u"");
+    }
+  }
+  if (ok) Plik.ParentNode();
+  return ok;
+}
+
+}  // namespace ledgerix

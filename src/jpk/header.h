@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "support/types.h"
+
+namespace ledgerix {
+
+class TXML;
+
+// The document header: the "Naglowek" element, written under whatever element is open.
+//
+// Besides "JPK_PKPIR" it knows how the headers of "JPK_VAT" and "JPK_FA" change from form
+// variant 3 on. The values are stored as given; the form code, the variant, the currency code
+// and the tax office code are written exactly as stored (blanks kept), and only the attribute
+// list of "KodFormularza" is converted to the document's letters.
+class TNaglowek {
+ public:
+  TNaglowek(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,
+            std::u16string_view aWersjaSchemy, std::int32_t aCelZlozenia,
+            DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo,
+            std::u16string_view aDomyslnyKodWaluty, std::u16string_view aKodUrzedu);
+  // The same with an empty currency code and tax office code.
+  TNaglowek(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,
+            std::u16string_view aWersjaSchemy, std::int32_t aCelZlozenia,
+            DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo);
+
+  // Stores every value; always true.
+  bool Ustaw(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,
+             std::u16string_view aWersjaSchemy, std::int32_t aCelZlozenia,
+             DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo,
+             std::u16string_view aDomyslnyKodWaluty, std::u16string_view aKodUrzedu);
+
+  // Writes "Naglowek" under the current element of `Plik`. Each write is attempted only while
+  // every earlier one succeeded; "Naglowek" is closed only when all of them did, and is left open
+  // otherwise. The result is that of the last write attempted. Errors of the writer, of the value
+  // formats and of reading the variant as a number ("JPK_VAT" and "JPK_FA" only) pass through.
+  bool Zapisz2XML(TXML& Plik) const;
+
+ private:
+  std::u16string KodFormularza;
+  std::u16string WariantFormularza;
+  std::u16string WersjaSchemy;
+  std::int32_t CelZlozenia = 0;
+  DateTime DataWytworzeniaJPK = 0;
+  DateTime DataOd = 0;
+  DateTime DataDo = 0;
+  std::u16string DomyslnyKodWaluty;
+  std::u16string KodUrzedu;
+};
+
+}  // namespace ledgerix

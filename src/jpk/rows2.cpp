@@ -1,0 +1,54 @@
+#include "jpk/rows2.h"
+
+namespace ledgerix {
+
+TWiersz2::TWiersz2() {
+  Ustaw(0, DzisiejszaData(), {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {});
+}
+
+TWiersz2::TWiersz2(std::int32_t aK1, DateTime aK2, std::u16string_view aK3, std::u16string_view aK4,
+                   std::u16string_view aK5, std::u16string_view aK6, Amount aK7, Amount aK8,
+                   Amount aK9, Amount aK10, Amount aK11, Amount aK12, Amount aK13, Amount aK14,
+                   Amount aK15, std::u16string_view aK16A, Amount aK16B, std::u16string_view aK17) {
+  Ustaw(aK1, aK2, aK3, aK4, aK5, aK6, aK7, aK8, aK9, aK10, aK11, aK12, aK13, aK14, aK15, aK16A,
+        aK16B, aK17);
+}
+
+bool TWiersz2::Ustaw(std::int32_t aK1, DateTime aK2, std::u16string_view aK3,
+                     std::u16string_view aK4, std::u16string_view aK5, std::u16string_view aK6,
+                     Amount aK7, Amount aK8, Amount aK9, Amount aK10, Amount aK11, Amount aK12,
+                     Amount aK13, Amount aK14, Amount aK15, std::u16string_view aK16A, Amount aK16B,
+                     std::u16string_view aK17) {
+  UstawK15(aK1, aK2, aK3, aK4, aK5, aK6, aK7, aK8, aK9, aK10, aK11, aK12, aK13, aK14, aK15);
+  K16A.assign(aK16A);
+  K16B = aK16B;
+  K17.assign(aK17);
+  return true;
+}
+
+TWiersz2::Pola::Pola(TUniTable& tabela)
+    : TWierszK15::Pola(tabela),
+      K16A(tabela.FieldByName(u"K16A")),
+      K16B(tabela.FieldByName(u"K16B")),
+      K17(tabela.FieldByName(u"K17")) {}
+
+bool TWiersz2::Wczytaj(const Pola& pola) {
+  WczytajK15(pola);
+  K16A.assign(pola.K16A.AsString());
+  K16B = pola.K16B.AsCurrency();
+  K17.assign(pola.K17.AsString());
+  return true;
+}
+
+bool TWiersz2::Zapisz2XML(TXML& Plik) {
+  bool ok = OtworzIZapiszK15(Plik);
+  if (ok && K16B != 0) {
+    ok = DodajTekst(Plik, u"K_16A", K16A, true);
+    ok = ok && DodajKwote(Plik, u"K_16B", K16B);
+  }
+  ok = ok && DodajTekst(Plik, u"K_17", K17, true);
+  ok = ok && Plik.ParentNode();
+  return ok;
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ledgerix {
+
+class TXML;
+
+// The taxpayer: the "Podmiot1" element, written under whatever element is open.
+//
+// The element layout follows the form code and the form variant: the KPIR layout, the VAT
+// layout from variant 3 on (no "IdentyfikatorPodmiotu"), and the Polish address of the "etd"
+// namespace ("etd:KodKraju" ... "etd:Poczta") for "JPK_FA" below variant 3 and for variant 1 of
+// "JPK_PKPIR", whose schema types the address that way. Every code but "JPK_PKPIR" that takes
+// the unprefixed address also gets a filler "AdresPodmiotu2".
+//
+// Values are stored as given, except the Polish postal code, which gets its "-". They are
+// trimmed, and the name and address converted to the document's letters, only when written.
+class TPodmiot1 {
+ public:
+  TPodmiot1(std::u16string_view aNIP, std::u16string_view aNazwa, std::u16string_view aREGON,
+            std::u16string_view aKodKraju, std::u16string_view aWojewodztwo,
+            std::u16string_view aPowiat, std::u16string_view aGmina, std::u16string_view aUlica,
+            std::u16string_view aNrDomu, std::u16string_view aNrLokalu,
+            std::u16string_view aMiejscowosc, std::u16string_view aKodPocztowy,
+            std::u16string_view aPoczta, std::uint8_t aWarForm);
+  TPodmiot1(std::u16string_view aKodFormularza, std::uint8_t aWarForm, std::u16string_view aNIP,
+            std::u16string_view aNazwa, std::u16string_view aEmail);
+
+  // Stores the identification and the address, applying the postal-code rule: a non-empty code
+  // with the country "PL" (any letter case, not trimmed) becomes its first two characters, "-"
+  // and its next three. Empties the form code and the e-mail, so `UstawKodForm` must follow.
+  // Always true.
+  bool Ustaw(std::u16string_view aNIP, std::u16string_view aNazwa, std::u16string_view aREGON,
+             std::u16string_view aKodKraju, std::u16string_view aWojewodztwo,
+             std::u16string_view aPowiat, std::u16string_view aGmina, std::u16string_view aUlica,
+             std::u16string_view aNrDomu, std::u16string_view aNrLokalu,
+             std::u16string_view aMiejscowosc, std::u16string_view aKodPocztowy,
+             std::u16string_view aPoczta, std::uint8_t aWarForm);
+  // Stores the form code, the variant, the NIP, the name and the e-mail and empties the REGON and
+  // every address value. Always true.
+  bool Ustaw(std::u16string_view aKodFormularza, std::uint8_t aWarForm, std::u16string_view aNIP,
+             std::u16string_view aNazwa, std::u16string_view aEmail);
+  void UstawKodForm(std::u16string_view aKodFormularza);
+
+  // Writes "Podmiot1" under the current element of `Plik`. Each write is attempted only while
+  // every earlier one succeeded, and each element is closed only then: after a failure the
+  // elements opened so far stay open. The result is that of the last write attempted. Errors of
+  // the writer pass through.
+  bool Zapisz2XML(TXML& Plik) const;
+
+ private:
+  bool AdresPolski(TXML& Plik) const;
+  bool AdresJPK(TXML& Plik) const;
+
+  std::u16string KodFormularza;
+  std::uint8_t WarForm = 0;
+  std::u16string NIP;
+  std::u16string Nazwa;
+  std::u16string REGON;
+  std::u16string KodKraju;
+  std::u16string Wojewodztwo;
+  std::u16string Powiat;
+  std::u16string Gmina;
+  std::u16string Ulica;
+  std::u16string NrDomu;
+  std::u16string NrLokalu;
+  std::u16string Miejscowosc;
+  std::u16string KodPocztowy;
+  std::u16string Poczta;
+  std::u16string Email;
+};
+
+}  // namespace ledgerix

@@ -1,0 +1,107 @@
+#include "jpk/control.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "support/error.h"
+#include "testing/section_document.h"
+
+namespace ledgerix {
+namespace {
+
+using testing_support::SectionDocument;
+using testing_support::Tree;
+
+TEST(ControlSection, TwoAndThreeValues) {
+  SectionDocument doc;
+  const TSumaCtrl two(u"PKPIRCtrl", u"LiczbaWierszy", 3, u"SumaPrzychodow", 12345678);
+  const TSumaCtrl three(u"Ctrl", u"Liczba", 12, u"Suma1", 10000, u"Suma2", -250);
+  EXPECT_TRUE(two.Zapisz2XML(doc.writer()));
+  EXPECT_TRUE(three.Zapisz2XML(doc.writer()));
+  const pugi::xml_node root = doc.Save();
+  EXPECT_EQ(Tree(root.child("PKPIRCtrl")),
+            "PKPIRCtrl\n"
+            "  LiczbaWierszy = \"3\"\n"
+            "  SumaPrzychodow = \"1234.57\"\n");
+  EXPECT_EQ(Tree(root.child("Ctrl")),
+            "Ctrl\n"
+            "  Liczba = \"12\"\n"
+            "  Suma1 = \"1.00\"\n"
+            "  Suma2 = \"-0.02\"\n");
+}
+
+// The constructor alone decides whether the second amount is written.
+TEST(ControlSection, NumberOfValuesIsFixedByTheConstructor) {
+  SectionDocument doc;
+  TSumaCtrl two(u"A", u"L", 1, u"S", 10000);
+  EXPECT_TRUE(two.Ustaw(u"A", u"L", 2, u"S", 20000, u"T", 30000));
+  TSumaCtrl three(u"B", u"L", 1, u"S", 10000, u"T", 30000);
+  EXPECT_TRUE(three.Ustaw(u"B", u"M", 4, u"R", 40000));
+  EXPECT_TRUE(two.Zapisz2XML(doc.writer()));
+  EXPECT_TRUE(three.Zapisz2XML(doc.writer()));
+  const pugi::xml_node root = doc.Save();
+  EXPECT_EQ(Tree(root.child("A")),
+            "A\n"
+            "  L = \"2\"\n"
+            "  S = \"2.00\"\n");
+  EXPECT_EQ(Tree(root.child("B")),
+            "B\n"
+            "  M = \"4\"\n"
+            "  R = \"4.00\"\n"
+            "  T = \"3.00\"\n");
+}
+
+TEST(ControlSection, CountsAndAmounts) {
+  struct Case {
+    std::int32_t count;
+    Amount amount;
+    std::string countText, amountText;
+  };
+  const Case cases[] = {
+      {0, 0, "0", "0.00"},
+      {-5, -12345678, "-5", "-1234.57"},
+      {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<Amount>::max(), "2147483647",
+       "922337203685477.58"},
+      {std::numeric_limits<std::int32_t>::min(), std::numeric_limits<Amount>::min(), "-2147483648",
+       "-922337203685477.58"},
+  };
+  SectionDocument doc;
+  for (const Case& c : cases) {
+    EXPECT_TRUE(TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", c.count, u"SumaPrzychodow", c.amount)
+                    .Zapisz2XML(doc.writer()));
+  }
+  pugi::xml_node control = doc.Save().child("PKPIRCtrl");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.countText);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(control.child("LiczbaWierszy").text().get(), c.countText);
+    EXPECT_EQ(control.child("SumaPrzychodow").text().get(), c.amountText);
+    control = control.next_sibling("PKPIRCtrl");
+  }
+}
+
+// The section closes its element, so what follows is written beside it.
+TEST(ControlSection, LeavesTheEnclosingElementCurrent) {
+  SectionDocument doc;
+  TXML& xml = doc.writer();
+  xml.AddNode(u"Outer", u"");
+  EXPECT_TRUE(TSumaCtrl(u"C", u"N", 1, u"S", 0).Zapisz2XML(xml));
+  xml.AddField(u"After", u"x", u"");
+  EXPECT_EQ(Tree(doc.Save().child("Outer")),
+            "Outer\n"
+            "  C\n"
+            "    N = \"1\"\n"
+            "    S = \"0.00\"\n"
+            "  After = \"x\"\n");
+}
+
+TEST(ControlSection, NamesReachTheWriterUncheckedAndItsErrorsPassThrough) {
+  SectionDocument doc;
+  EXPECT_THROW(TSumaCtrl(u"C", u"1N", 1, u"S", 0).Zapisz2XML(doc.writer()), Error);
+}
+
+}  // namespace
+}  // namespace ledgerix

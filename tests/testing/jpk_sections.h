@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/data_module.h"
+#include "dbf_writer.h"
+#include "support/runlog.h"
+#include "support/text.h"
+#include "testing/temp_dir.h"
+#include "xml/document.h"
+
+namespace ledgerix::testing_support {
+
+// A ledger directory of tables written by a test, with a data module connected to it and a run
+// log of its own, as the report run has them when the document sections are written.
+class SectionLedger {
+ public:
+  SectionLedger();
+  ~SectionLedger();
+  SectionLedger(const SectionLedger&) = delete;
+  SectionLedger& operator=(const SectionLedger&) = delete;
+
+  // Stores the table as name + ".dbf" in the ledger directory.
+  void Write(const std::string& name, tools::DbfWriter& table);
+  // Opens one of the module's tables in the order of the column, as the report run does.
+  TUniTable& Open(TUniTable& table, const std::u16string& orderColumn);
+
+  // Writes a document whose root "JPK" holds what `body` writes, saves it and loads it back.
+  std::unique_ptr<pugi::xml_document> Document(const std::function<void(TXML&)>& body);
+
+  // The lines of the log's last entry after its blank line, underline excluded.
+  std::vector<std::u16string> LastLogEntry() const;
+  std::size_t LogLines() const { return log_->lines().size(); }
+
+  TempDir dir, out, logs;
+  Tfmdm module;
+
+ private:
+  std::unique_ptr<TLogFile> log_;
+  TLogFile* previousLog_;
+};
+
+// Sets the run's character standard for a scope and restores it at the end.
+class StandardGuard {
+ public:
+  explicit StandardGuard(std::int32_t standard) : saved_(ParamStandard) {
+    ParamStandard = standard;
+  }
+  ~StandardGuard() { ParamStandard = saved_; }
+  StandardGuard(const StandardGuard&) = delete;
+  StandardGuard& operator=(const StandardGuard&) = delete;
+
+ private:
+  std::int32_t saved_;
+};
+
+// The name and text of each child element, in document order.
+std::vector<std::pair<std::string, std::string>> Children(pugi::xml_node node);
+// The children of `parent` named `name`.
+std::vector<pugi::xml_node> Elements(pugi::xml_node parent, const char* name);
+
+// The bytes of a UTF-8 text of ASCII and Polish letters in a character standard of the ledgers:
+// 1 Mazovia, 2 code page 852, 3 Windows-1250.
+std::string PolishBytes(const std::string& utf8, int standard);
+
+}  // namespace ledgerix::testing_support

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+
+#include "support/text.h"
+#include "testing/temp_dir.h"
+#include "xml/document.h"
+
+namespace ledgerix::testing_support {
+
+// The namespace declarations of the JPK_PKPIR root of a form variant (1 or 2), as an attribute
+// list for AddNode.
+std::u16string JpkRootAttributes(int variant);
+
+// A document built through the real writer: `writer()` has the root "JPK" open, with the
+// namespaces of the variant; `Save()` saves it and gives the root as read back from the file.
+class SectionDocument {
+ public:
+  explicit SectionDocument(int variant = 2);
+  TXML& writer() { return *xml_; }
+  pugi::xml_node Save();
+  std::filesystem::path file() const { return dir_.path() / "doc.xml"; }
+
+ private:
+  TempDir dir_;
+  std::unique_ptr<TXML> xml_;
+  pugi::xml_document doc_;
+};
+
+// Sets the run's input character standard for one test and puts the previous one back.
+class StandardScope {
+ public:
+  explicit StandardScope(std::int32_t standard) : saved_(ParamStandard) {
+    ParamStandard = standard;
+  }
+  ~StandardScope() { ParamStandard = saved_; }
+  StandardScope(const StandardScope&) = delete;
+  StandardScope& operator=(const StandardScope&) = delete;
+
+ private:
+  std::int32_t saved_;
+};
+
+// An element and everything below it, one element a line, indented by two per level:
+// the name, its attributes as ` @name="value"`, and the text of a leaf as ` = "text"`.
+std::string Tree(pugi::xml_node node);
+
+// The names of the child elements, joined by blanks.
+std::string ChildNames(pugi::xml_node node);
+
+}  // namespace ledgerix::testing_support
