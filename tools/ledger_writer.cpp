@@ -1,5 +1,6 @@
 #include "ledger_writer.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ std::string Money(long long grosze) {
 void WriteLedger(const LedgerOptions& o) {
   std::string dir = o.dir;
   if (!dir.empty() && dir.back() != '/') dir.push_back('/');
+  if (!dir.empty()) std::filesystem::create_directories(dir);
   const int s = o.standard;
   {
     DbfWriter t({{"DWYTW", 'D', 8},

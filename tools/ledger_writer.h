@@ -6,17 +6,19 @@ namespace ledgerix::tools {
 
 // A sample KPIR ledger: KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for form variant 2, KPSPIS.
 struct LedgerOptions {
-  std::string dir;     // where the tables go
-  int variant = 1;     // the form variant whose tables are written (1 or 2)
-  int warform = -1;    // the "WARFORM" stored in the header table; -1: the variant
-  long rows = 20;      // rows of KPWIERSZ
-  int standard = 3;    // how texts store Polish letters: 1 Mazovia, 2 code page 852, else Windows-1250
-  long deleted = 0;    // deleted records between the rows
+  std::string dir;   // where the tables go
+  int variant = 1;   // the form variant whose tables are written (1 or 2)
+  int warform = -1;  // the "WARFORM" stored in the header table; -1: the variant
+  long rows = 20;    // rows of KPWIERSZ
+  int standard =
+      3;  // how texts store Polish letters: 1 Mazovia, 2 code page 852, else Windows-1250
+  long deleted = 0;          // deleted records between the rows
   bool emptyHeader = false;  // a header table without rows
   bool emptyInfo = false;    // an info table without rows
 };
 
-// Writes the tables; throws std::runtime_error when they cannot be written.
+// Writes the tables, making the directory when it is missing; throws std::runtime_error when they
+// cannot be written.
 void WriteLedger(const LedgerOptions& options);
 
 }  // namespace ledgerix::tools

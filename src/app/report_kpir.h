@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/report_base.h"
+#include "support/error.h"
 
 namespace ledgerix {
 
@@ -31,8 +32,12 @@ std::u16string AtrybutyKorzenia(std::uint8_t warForm);
 // The error that ends a report run, with the log entry that records it.
 class BladRaportu : public Error {
  public:
-  BladRaportu(std::u16string operacja, std::int32_t numer, std::u16string opis, std::u16string message)
-      : Error(std::move(message)), operacja_(std::move(operacja)), numer_(numer), opis_(std::move(opis)) {}
+  BladRaportu(std::u16string operacja, std::int32_t numer, std::u16string opis,
+              std::u16string message)
+      : Error(std::move(message)),
+        operacja_(std::move(operacja)),
+        numer_(numer),
+        opis_(std::move(opis)) {}
   const std::u16string& operacja() const { return operacja_; }
   std::int32_t numer() const { return numer_; }
   const std::u16string& opis() const { return opis_; }

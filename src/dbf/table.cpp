@@ -321,7 +321,9 @@ void TUniTable::BuildOrder(int orderField) {
       orderField < 0 ? nullptr : &file_->fields()[static_cast<std::size_t>(orderField)];
   const OrderKind kind = field == nullptr ? OrderKind::kNone : KindOf(field->type);
   const TextOrder textOrder(file_->codePage());
-  const auto cannotRead = [&] { return TableError(name_, u"Table " + name_ + u": a record cannot be read"); };
+  const auto cannotRead = [&] {
+    return TableError(name_, u"Table " + name_ + u": a record cannot be read");
+  };
 
   // First pass: count rows and see whether the file is already in order (the common case).
   end_ = slots;
@@ -425,7 +427,8 @@ void TUniTable::LoadEmpty() {
 std::uint32_t TUniTable::LiveFrom(std::uint32_t slot) {
   for (; slot < end_; ++slot) {
     const char* record = file_->Record(slot);
-    if (record == nullptr) throw TableError(name_, u"Table " + name_ + u": a record cannot be read");
+    if (record == nullptr)
+      throw TableError(name_, u"Table " + name_ + u": a record cannot be read");
     if (record[0] != kDeleted) return slot;
   }
   return end_;

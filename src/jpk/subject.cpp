@@ -73,7 +73,9 @@ bool TPodmiot1::Ustaw(std::u16string_view aNIP, std::u16string_view aNazwa,
   NrLokalu = aNrLokalu;
   Miejscowosc = aMiejscowosc;
   KodPocztowy = aKodPocztowy;
-  if (!KodPocztowy.empty() && JestPL(KodKraju)) {
+  // A Polish postal code gets its "-" after the second digit; one already written that way is
+  // kept, since inserting another would corrupt it ("12-345" would become "12--34").
+  if (!KodPocztowy.empty() && JestPL(KodKraju) && Srodek(KodPocztowy, 3, 1) != u"-") {
     KodPocztowy = Lewa(KodPocztowy, 2) + u"-" + Srodek(KodPocztowy, 3, 3);
   }
   Poczta = aPoczta;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ledger_writer.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"
@@ -37,7 +38,6 @@ Lines Concat(std::initializer_list<Lines> parts) {
   for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
   return all;
 }
-
 
 class EntryTest : public ::testing::Test {
  protected:
@@ -94,17 +94,19 @@ TEST_F(EntryTest, EveryBadStandardIsRefusedAndTheNextRunAppends) {
   }
 }
 
-TEST_F(EntryTest, ValidParametersLogTheStartAndRemoveAnOldSummary) {
+TEST_F(EntryTest, ValidParametersRunTheExportAndRemoveAnOldSummary) {
+  tools::LedgerOptions ledger;
+  ledger.dir = dir_.file("ledger");
+  tools::WriteLedger(ledger);
   dir_.WriteFile("logs/LEDGERIX.ERR", "old summary");
   for (const std::string standard : {"1", "2", "3", "4"}) {
-    const auto result = Run({dir_.path().string(), standard});
+    const auto result = Run({ledger.dir, standard, "", dir_.file("out")});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
     EXPECT_FALSE(fs::exists(Summary())) << standard;
   }
-  EXPECT_EQ(CompareLines(ReadFile(Log()), Concat({testing_support::LogHeader(), StartEntry(),
-                                                  StartEntry(), StartEntry(), StartEntry()})),
-            "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path() / "out"), fs::directory_iterator()),
+            4);
 }
 
 TEST_F(EntryTest, EarlierLinesAreKeptWhateverTheirLineEnds) {

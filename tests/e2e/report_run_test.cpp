@@ -1,12 +1,13 @@
 // Whole exports: the converter binary on ledgers written by the ledger writer, checked through
 // the files its callers read (the XML document, the report file, the run log, the error summary).
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
+#include "dbf_writer.h"
 #include "ledger_writer.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
@@ -39,7 +40,6 @@ std::vector<std::string> Children(const pugi::xml_node& node) {
   for (const pugi::xml_node& child : node.children()) names.push_back(child.name());
   return names;
 }
-
 
 class ReportRun : public ::testing::Test {
  protected:
@@ -80,9 +80,9 @@ class ReportRun : public ::testing::Test {
 
   // Validates a document against the official schemas of its form variant.
   std::string Validate(const fs::path& xml) {
-    const auto result = RunProgram("/bin/bash",
-                                   {LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir", xml.string()},
-                                   dir_.path());
+    const auto result =
+        RunProgram("/bin/bash", {LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir", xml.string()},
+                   dir_.path());
     return result.exitCode == 0 ? std::string() : result.standardError;
   }
 
@@ -145,7 +145,10 @@ TEST_F(ReportRun, PolishLettersOfEveryStandardComeOutTheSame) {
     pugi::xml_document doc;
     const std::string name = "JPKKP00" + std::to_string(standard) + ".xml";
     ASSERT_TRUE(doc.load_file((Out() + name).c_str())) << name;
-    EXPECT_STREQ(doc.child("JPK").child("Podmiot1").child("IdentyfikatorPodmiotu").child_value("etd:PelnaNazwa"),
+    EXPECT_STREQ(doc.child("JPK")
+                     .child("Podmiot1")
+                     .child("IdentyfikatorPodmiotu")
+                     .child_value("etd:PelnaNazwa"),
                  "Zakład Usług Różnych Łukasz Żółć");
   }
 }
@@ -193,9 +196,10 @@ TEST_F(ReportRun, EachMissingTableIsLoggedAndNothingIsWritten) {
     fs::remove(fs::path(Ledger()) / (table + ".dbf"));
     fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
     ASSERT_EQ(Run({Ledger(), "3", "", Out()}).exitCode, 0);
-    EXPECT_EQ(CompareRunEntries(Entry("Otwieranie bazy " + table + ".dbf", "1203: Błąd otwarcia bazy",
-                                      {"Baza " + table + ".dbf w katalogu:", Ledger()})),
-              "");
+    EXPECT_EQ(
+        CompareRunEntries(Entry("Otwieranie bazy " + table + ".dbf", "1203: Błąd otwarcia bazy",
+                                {"Baza " + table + ".dbf w katalogu:", Ledger()})),
+        "");
     EXPECT_EQ(ReadFile(Summary()), SummaryFor("1203: Błąd otwarcia bazy"));
     EXPECT_FALSE(fs::exists(Out()));
     EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
@@ -242,9 +246,10 @@ TEST_F(ReportRun, MissingColumnIsLoggedAsAReadError) {
   const auto result = Run({Ledger(), "3", "", Out()});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_NE(result.standardError.find("NIP"), std::string::npos) << result.standardError;
-  EXPECT_EQ(CompareRunEntries(Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
-                                    {"Baza KPPODM1.dbf", "Field 'NIP' not found in table KPPODM1"})),
-            "");
+  EXPECT_EQ(
+      CompareRunEntries(Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+                              {"Baza KPPODM1.dbf", "Field 'NIP' not found in table KPPODM1"})),
+      "");
   EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
   EXPECT_TRUE(fs::is_empty(Out()));
 }

@@ -137,7 +137,8 @@ TEST(SubjectSection, PostalCodeRule) {
       {u"PL ", u"12345", "12345"},  // the country code is not trimmed
       {u"DE", u"12345", "12345"},
       {u"", u"12345", "12345"},
-      {u"PL", u"12-345", "12--34"},
+      {u"PL", u"12-345", "12-345"},  // already formatted: kept whole
+      {u"pl", u"12-3", "12-3"},
       {u"PL", u"123", "12-3"},
       {u"PL", u"1234567", "12-345"},
       {u"PL", u"", ""},
