@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,12 +43,28 @@ class AtomicFile {
   // The same, for a target chosen after the file was begun (beside the first one, so that the
   // rename stays within one file system).
   void CommitAs(const std::u16string& target);
+  // Flushes, closes and moves the file to the target only when no entry of that name exists,
+  // never replacing one: false when one does, and the file stays ready for another target.
+  bool CommitNew(const std::u16string& target);
   const std::u16string& target() const { return target_; }
 
  private:
   struct Impl;  // the open temporary file, in the host's terms
   std::u16string target_;
   std::unique_ptr<Impl> impl_;
+};
+
+// An exclusive lock between processes, held through a lock file that stays in place. The
+// constructor waits until no other process holds the lock; errors throw ledgerix::Error.
+class FileLock {
+ public:
+  explicit FileLock(const std::u16string& lockPath);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  std::intptr_t handle_ = -1;  // the open lock file, in the host's terms
 };
 
 // Writes a whole file through AtomicFile.
