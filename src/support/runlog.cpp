@@ -1,5 +1,7 @@
 #include "support/runlog.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string_view>
 
 #include "build_settings.h"
@@ -137,6 +139,7 @@ void TLogFile::Init(const std::u16string& ADokument) {
   }
   OkLog = platform::DirectoryExists(Katalog);
   if (!OkLog) return;
+  Dokument = ADokument;
   Plik = ADokument + u".log";
   if (platform::FileExists(Katalog + Plik)) {
     // A log that exists but cannot be read stops the run: starting it afresh would replace
@@ -145,10 +148,15 @@ void TLogFile::Init(const std::u16string& ADokument) {
     if (!platform::ReadWholeFile(Katalog + Plik, bytes))
       throw Error(u"Cannot read " + Katalog + Plik);
     strlog = OdkodujLinie(bytes);
-    return;
+  } else {
+    strlog = Naglowek(ADokument);
   }
+  PoczatekWpisow = strlog.size();
+}
+
+std::vector<std::u16string> TLogFile::Naglowek(const std::u16string& ADokument) {
   const std::u16string indent = Spacje(11);
-  strlog = {
+  return {
       u"  Raportowanie przebiegu tworzenia dokumentu " + ADokument,
       u"",
       u"Producent:    " + Setting(build::kMakerName),
@@ -187,6 +195,24 @@ std::u16string TLogFile::daj_blad(std::int32_t nr_bledu) {
   return u"9999: Inny błąd";
 }
 
+void TLogFile::Zapisz() const {
+  // Other runs may have saved their entries since this run loaded the log: under the lock, the
+  // log is read again as it is now and only this run's entries are added to it.
+  platform::FileLock blokada(Katalog + Plik + u".lock");
+  const std::u16string sciezka = Katalog + Plik;
+  std::vector<std::u16string> linie;
+  if (platform::FileExists(sciezka)) {
+    std::string bytes;
+    if (!platform::ReadWholeFile(sciezka, bytes)) throw Error(u"Cannot read " + sciezka);
+    linie = OdkodujLinie(bytes);
+  } else {
+    linie = Naglowek(Dokument);
+  }
+  const std::size_t od = std::min(PoczatekWpisow, strlog.size());
+  linie.insert(linie.end(), strlog.begin() + static_cast<std::ptrdiff_t>(od), strlog.end());
+  platform::WriteFileAtomically(sciezka, ZakodujLinie(linie));
+}
+
 void TLogFile::savelog() {
   const char16_t sep = platform::PathSeparator();
   Terr summary(u"logs" + std::u16string(1, sep) + WithoutExtension(Plik) + u".ERR");
@@ -195,8 +221,8 @@ void TLogFile::savelog() {
   } else if (numerr() > 0) {
     bool written = true;
     try {
-      platform::WriteFileAtomically(Katalog + Plik, ZakodujLinie(strlog));
-    } catch (const Error&) {
+      Zapisz();
+    } catch (const std::exception&) {
       written = false;
     }
     if (!written) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,8 +23,13 @@ class TLogFile {
               const std::u16string& opis_bledu, bool CzyPodkreslenie);
   // The number of lines held, header and loaded lines included.
   std::int32_t numerr() const { return static_cast<std::int32_t>(strlog.size()); }
-  void clearlog() { strlog.clear(); }
-  // Writes the log file and the error summary; never throws.
+  void clearlog() {
+    strlog.clear();
+    PoczatekWpisow = 0;
+  }
+  // Writes the log file and the error summary; never throws. The log file is written under an
+  // exclusive lock (a lock file beside it): the file as it is then, with this run's entries
+  // after it, so runs saving at the same time keep each other's entries.
   void savelog();
   // The text of an error number: the number right-aligned to four characters, ": " and its text.
   static std::u16string daj_blad(std::int32_t nr_bledu);
@@ -38,8 +44,15 @@ class TLogFile {
 
  private:
   void Init(const std::u16string& ADokument);
+  // The lines a new log file starts with.
+  static std::vector<std::u16string> Naglowek(const std::u16string& ADokument);
+  // Writes the log file; throws when it cannot be locked, read or written.
+  void Zapisz() const;
 
   std::vector<std::u16string> strlog;
+  // Where this run's entries begin in strlog, after the loaded lines or the header.
+  std::size_t PoczatekWpisow = 0;
+  std::u16string Dokument;
   std::u16string Plik;
   std::u16string Katalog;
 };

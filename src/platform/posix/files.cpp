@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "support/error.h"
@@ -134,6 +136,19 @@ struct AtomicFile::Impl {
       ThrowSystemError(u"Cannot write", target, err);
     buffer.clear();
   }
+  // Writes what is buffered, makes it durable and closes the file; once closed, the file only
+  // waits to be moved into place.
+  void Close(const std::u16string& target) {
+    if (fd < 0) {
+      if (tempPath.empty()) throw Error(u"File already closed: " + target);
+      return;
+    }
+    Flush(target);
+    if (::fsync(fd) != 0) ThrowSystemError(u"Cannot write", target, errno);
+    const int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) ThrowSystemError(u"Cannot write", target, errno);
+  }
   void Discard() noexcept {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -180,13 +195,8 @@ void AtomicFile::Write(std::string_view bytes) {
 }
 
 void AtomicFile::Commit() {
-  if (impl_->fd < 0) throw Error(u"File already closed: " + target_);
   try {
-    impl_->Flush(target_);
-    if (::fsync(impl_->fd) != 0) ThrowSystemError(u"Cannot write", target_, errno);
-    const int fd = impl_->fd;
-    impl_->fd = -1;
-    if (::close(fd) != 0) ThrowSystemError(u"Cannot write", target_, errno);
+    impl_->Close(target_);
     if (::rename(impl_->tempPath.c_str(), impl_->targetPath.c_str()) != 0) {
       ThrowSystemError(u"Cannot replace", target_, errno);
     }
@@ -205,6 +215,90 @@ void AtomicFile::CommitAs(const std::u16string& target) {
   target_ = target;
   impl_->targetPath = Native(target_);
   Commit();
+}
+
+namespace {
+
+enum class Move { Done, Taken, Failed };  // Failed: err holds the reason
+
+// Moves a file to a name that must not exist yet, in one step where the file system can.
+Move MoveIfAbsent(const std::string& from, const std::string& to, int& err) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return Move::Done;
+  }
+  err = errno;
+  if (err == EEXIST) return Move::Taken;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP && err != EOPNOTSUPP) return Move::Failed;
+#endif
+  // Without a non-replacing rename: a hard link fails when the name exists.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return Move::Done;
+  }
+  err = errno;
+  if (err == EEXIST) return Move::Taken;
+  if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return Move::Failed;
+  // Without hard links either: claim the name with an empty file created exclusively, then
+  // rename over that file, which is this process's own.
+  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    err = errno;
+    return err == EEXIST ? Move::Taken : Move::Failed;
+  }
+  ::close(fd);
+  if (::rename(from.c_str(), to.c_str()) == 0) return Move::Done;
+  err = errno;
+  ::unlink(to.c_str());
+  return Move::Failed;
+}
+
+}  // namespace
+
+bool AtomicFile::CommitNew(const std::u16string& target) {
+  try {
+    if (IsNetworkForm(target)) ThrowSystemError(u"Cannot create", target, ENOENT);
+    impl_->Close(target);
+    const std::string native = Native(target);
+    int err = 0;
+    switch (MoveIfAbsent(impl_->tempPath, native, err)) {
+      case Move::Done:
+        target_ = target;
+        impl_->targetPath = native;
+        impl_->tempPath.clear();
+        return true;
+      case Move::Taken:
+        return false;
+      case Move::Failed:
+        break;
+    }
+    ThrowSystemError(u"Cannot create", target, err);
+  } catch (...) {
+    impl_->Discard();
+    throw;
+  }
+}
+
+FileLock::FileLock(const std::u16string& lockPath) {
+  if (IsNetworkForm(lockPath)) ThrowSystemError(u"Cannot lock", lockPath, ENOENT);
+  const std::string native = Native(lockPath);
+  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // A lock file that is already there locks as well when it can only be read.
+  if (fd < 0 && (errno == EACCES || errno == EROFS))
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowSystemError(u"Cannot lock", lockPath, errno);
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    ThrowSystemError(u"Cannot lock", lockPath, err);
+  }
+  handle_ = fd;
+}
+
+FileLock::~FileLock() {
+  // Closing the file releases the lock; the file stays for the next holder.
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
 void WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
