@@ -55,7 +55,8 @@ TRaport::TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazw
                  const std::u16string& aKatDocelowy, const std::u16string& aPodkatalog)
     : Sciezka(ASciezka),
       KatDocelowy(ZeSeparatorem(aKatDocelowy)),
-      Podkatalog(ZeSeparatorem(aPodkatalog)) {
+      Podkatalog(ZeSeparatorem(aPodkatalog)),
+      IdentNazwyPliku(IdentNazwy) {
   NazwaPliku = DajNazwePliku(IdentNazwy);
 }
 
@@ -64,6 +65,7 @@ void TRaport::Destruct() {
   NazwaPliku.clear();
   KatDocelowy.clear();
   Podkatalog.clear();
+  IdentNazwyPliku.clear();
   Polaczenie = false;
   BazyOtwarte = false;
 }

@@ -40,6 +40,8 @@ class TRaport {
   std::u16string NazwaPliku;
   std::u16string KatDocelowy;
   std::u16string Podkatalog;
+  // The prefix of the output file names, for the next name when the settled one is taken.
+  std::u16string IdentNazwyPliku;
 };
 
 }  // namespace ledgerix

@@ -100,11 +100,20 @@ bool TRaport_KPIR::Raportuj() {
 
   Tfmdm& dm = *fmdm;
   WarForm = static_cast<std::uint8_t>(dm.mdNagl.FieldByName(u"WARFORM").AsInteger());
+  std::unique_ptr<TXML> dokument;
+  // The document's own name: when another export took the settled name meanwhile, the save has
+  // moved on to the next free one.
+  const auto zapisana = [&] {
+    if (dokument) NazwaPliku = dokument->plik();
+    dokument.reset();  // removes what is left of an unsaved document
+    PlikXML = nullptr;
+  };
   try {
-    auto dokument =
+    dokument =
         std::make_unique<TXML>(NazwaPliku, katalog, u"1.0", u"UTF-8", Sciezka + u"LEDGERIX.rap");
     PlikXML = dokument.get();
     TXML& xml = *dokument;
+    xml.UstawKolejnaNazwe([this] { return DajNazwePliku(IdentNazwyPliku); });
 
     bool ok = xml.AddNode(u"JPK", TekstXML(AtrybutyKorzenia(WarForm), true));
     if (!ok) {
@@ -159,7 +168,9 @@ bool TRaport_KPIR::Raportuj() {
                  .Zapisz2XML(xml);
       }
       if (ok) {
-        if (xml.Zapisz()) {
+        const bool zapisano = xml.Zapisz();
+        zapisana();
+        if (zapisano) {
           Log->addLog(u"Zakonczenie raportowania", 0,
                       u"Zapisano do pliku: " + NazwaPliku + u"|Katalog: " + Sciezka, true);
         } else {
@@ -168,14 +179,14 @@ bool TRaport_KPIR::Raportuj() {
         }
       }
     }
-    PlikXML = nullptr;
+    zapisana();
     return ok;
   } catch (const TableError&) {
-    PlikXML = nullptr;
+    zapisana();
     throw;
   } catch (const Error& e) {
     // Everything else that goes wrong here concerns the document or its saving.
-    PlikXML = nullptr;
+    zapisana();
     throw BladRaportu(kOperacjaZapisu, 1302,
                       u"Plik: " + NazwaPliku + u"|Katalog: " + Sciezka + u"|" + e.message(),
                       e.message());

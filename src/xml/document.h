@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -67,7 +68,15 @@ class TXML {
   // Closes every open element, moves the document to `Sciezka` followed by `Plik` and writes the
   // report file: one line, that path, in the ANSI code page. True when the document exists
   // afterwards; without it no report file is written.
+  //
+  // A writer given a rule for further names (`UstawKolejnaNazwe`) never replaces a file: when
+  // `Plik` is taken at the save, it moves the document to the name the rule gives, asking again
+  // while that one is taken too, and `Plik` then names the file written. Such a document is
+  // removed again when the report file cannot be written, so that no document is left that the
+  // report file does not name.
   bool Zapisz();
+  // The rule `Zapisz` asks for the next name to try once `Plik` is taken.
+  void UstawKolejnaNazwe(std::function<std::u16string()> kolejnaNazwa);
 
   // Loads `Sciezka` followed by `Plik` when it exists, replacing the document and leaving every
   // open element; false, changing nothing, when the file is not there.
@@ -137,7 +146,8 @@ class TXML {
   bool startTagOpen_ = false;       // the current element's start tag still lacks its ">"
   bool rootDone_ = false;           // a root element has been started
   bool saved_ = false;
-  std::optional<std::u16string> failure_;  // the first error of a writing call
+  std::function<std::u16string()> kolejnaNazwa_;  // empty: the save replaces a file of the name
+  std::optional<std::u16string> failure_;         // the first error of a writing call
 
   std::unique_ptr<Reader> reader_;
 };

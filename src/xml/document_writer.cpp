@@ -1,6 +1,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -424,20 +425,41 @@ bool TXML::ParentNode() {
 }
 
 bool TXML::Zapisz() {
-  const std::u16string path = Sciezka + Plik;
-  if (tryb_ == Tryb::Odczyt) throw Error(u"A loaded document is not saved again: " + path);
-  if (!rootDone_ && !saved_ && !failure_) throw Error(u"The document has no root element: " + path);
+  if (tryb_ == Tryb::Odczyt)
+    throw Error(u"A loaded document is not saved again: " + Sciezka + Plik);
+  if (!rootDone_ && !saved_ && !failure_) {
+    throw Error(u"The document has no root element: " + Sciezka + Plik);
+  }
   Guarded([&] {
     while (!nameEnds_.empty()) CloseCurrent();
-    file_->CommitAs(path);
+    if (!kolejnaNazwa_) {
+      file_->CommitAs(Sciezka + Plik);
+    } else {
+      // Every taken name is one that another export wrote meanwhile; the rule moves past it.
+      constexpr int kProby = 1000;
+      for (int proba = 1; !file_->CommitNew(Sciezka + Plik); ++proba) {
+        if (proba == kProby) throw Error(u"No free name for the document: " + Sciezka + Plik);
+        Plik = kolejnaNazwa_();
+      }
+    }
     file_.reset();
     saved_ = true;
   });
+  const std::u16string path = Sciezka + Plik;
   if (!platform::FileExists(path)) return false;
   std::string report = platform::EncodeCodePage(platform::kAnsiCodePage, path);
   report += kLineEnd;
-  platform::WriteFileAtomically(PlikRap, report);
+  try {
+    platform::WriteFileAtomically(PlikRap, report);
+  } catch (...) {
+    if (kolejnaNazwa_) platform::RemoveFile(path);
+    throw;
+  }
   return true;
+}
+
+void TXML::UstawKolejnaNazwe(std::function<std::u16string()> kolejnaNazwa) {
+  kolejnaNazwa_ = std::move(kolejnaNazwa);
 }
 
 void TXML::UstawNazwe(std::u16string_view aPlik) {

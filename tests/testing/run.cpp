@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <stdexcept>
 
 #include "testing/temp_dir.h"
@@ -13,10 +14,13 @@ extern char** environ;
 
 namespace ledgerix::testing_support {
 
-RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                     const std::filesystem::path& workingDirectory) {
-  const std::filesystem::path errFile =
-      workingDirectory / (".stderr-" + std::to_string(::getpid()));
+StartedProgram StartProgram(const std::filesystem::path& program,
+                            const std::vector<std::string>& args,
+                            const std::filesystem::path& workingDirectory) {
+  static std::atomic<unsigned> started{0};
+  StartedProgram result;
+  result.errorFile = workingDirectory / (".stderr-" + std::to_string(::getpid()) + "-" +
+                                         std::to_string(started.fetch_add(1)));
   std::vector<std::string> argvStore{program.string()};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -28,22 +32,31 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
   std::filesystem::current_path(workingDirectory);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, result.errorFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
   const int rc = ::posix_spawn(&pid, argvStore[0].c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   std::filesystem::current_path(previous);
   if (rc != 0) throw std::runtime_error("cannot start " + program.string());
+  result.pid = pid;
+  return result;
+}
 
+RunResult WaitProgram(const StartedProgram& started) {
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(started.pid, &status, 0);
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.standardError = ReadFile(errFile);
-  std::filesystem::remove(errFile);
+  result.standardError = ReadFile(started.errorFile);
+  std::filesystem::remove(started.errorFile);
   return result;
+}
+
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workingDirectory) {
+  return WaitProgram(StartProgram(program, args, workingDirectory));
 }
 
 std::filesystem::path InstallConverter(const std::filesystem::path& directory) {

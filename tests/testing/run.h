@@ -15,6 +15,17 @@ struct RunResult {
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory);
 
+// A program started without waiting for it, so that several run at the same time.
+struct StartedProgram {
+  int pid = -1;
+  std::filesystem::path errorFile;  // its standard error
+};
+StartedProgram StartProgram(const std::filesystem::path& program,
+                            const std::vector<std::string>& args,
+                            const std::filesystem::path& workingDirectory);
+// Waits for a started program to end.
+RunResult WaitProgram(const StartedProgram& started);
+
 // Copies the converter into the directory (so that its "logs" directory is made there) and
 // returns the copy's path.
 std::filesystem::path InstallConverter(const std::filesystem::path& directory);

@@ -1,0 +1,254 @@
+// Whole exports under faults of the machine (a disk that fills up, a log that cannot be written)
+// and exports running at the same time: nothing a caller relies on is lost or left half-written.
+// The faults are real: a small tmpfs mounted over the directory concerned.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <pugixml.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ledger_writer.h"
+#include "testing/log_lines.h"
+#include "testing/run.h"
+#include "testing/temp_dir.h"
+#include "testing/tmpfs.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::IsSubsetOf;
+using testing_support::CompareLines;
+using testing_support::ReadFile;
+using testing_support::TmpfsMount;
+using Lines = std::vector<std::string>;
+
+Lines Entry(const std::string& operation, const std::string& error, const Lines& description) {
+  Lines lines = {"", "@DATE@ Operacja: " + operation, "@TIME@   Błąd: " + error};
+  for (size_t i = 0; i < description.size(); ++i) {
+    lines.push_back((i == 0 ? "Opis:      " : std::string(11, ' ')) + description[i]);
+  }
+  lines.push_back(std::string(80, '-'));
+  return lines;
+}
+
+const Lines kStartEntry = {"", "@DATE@ Operacja: Rozpoczęcie raportowania",
+                           "@TIME@   Błąd:    0: Ok", "Opis:      "};
+
+std::vector<std::string> Names(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The converter installed in bin/, so its log is bin/logs/LEDGERIX.log, run from the test's
+// directory, so the error summary is logs/LEDGERIX.ERR there: a fault of the log's disk leaves
+// the summary's alone.
+class Faults : public ::testing::Test {
+ protected:
+  Faults() { dir_.MakeDir("logs"); }
+
+  std::string Ledger(int i = 0) const {
+    return (dir_.path() / ("ledger" + std::to_string(i))).string() + "/";
+  }
+  std::string Out() const { return (dir_.path() / "out").string() + "/"; }
+  fs::path LogDir() const { return dir_.path() / "bin" / "logs"; }
+  fs::path LogFile() const { return LogDir() / "LEDGERIX.log"; }
+  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
+  fs::path Report(int i = 0) const { return fs::path(Ledger(i)) / "LEDGERIX.rap"; }
+
+  void WriteLedger(long rows, int i = 0) const {
+    tools::LedgerOptions options;
+    options.dir = Ledger(i);
+    options.rows = rows;
+    tools::WriteLedger(options);
+  }
+
+  testing_support::RunResult Run(int i = 0) const {
+    return testing_support::RunProgram(exe_, {Ledger(i), "3", "", Out()}, dir_.path());
+  }
+
+  // The log of one run that logged these entries after its start entry.
+  std::string CompareSingleRunLog(const Lines& entries) const {
+    Lines expected = testing_support::LogHeader();
+    expected.insert(expected.end(), kStartEntry.begin(), kStartEntry.end());
+    expected.insert(expected.end(), entries.begin(), entries.end());
+    return CompareLines(ReadFile(LogFile()), expected);
+  }
+
+  static Lines Closing(const std::string& file, const std::string& ledger) {
+    return Entry("Zakonczenie raportowania", "   0: Ok",
+                 {"Zapisano do pliku: " + file, "Katalog: " + ledger});
+  }
+
+  testing_support::TempDir dir_;
+  fs::path exe_ = testing_support::InstallConverter(dir_.MakeDir("bin"));
+};
+
+const std::string kSaveFailed = "1302: Błąd zapisu danych do pliku XML";
+
+TEST_F(Faults, OutputDiskFillingUpLeavesNoDocumentAndTheOldReportFile) {
+  struct Case {
+    const char* when;
+    long rows;
+    unsigned long diskBytes;
+  } cases[] = {
+      {"while the sections are written", 400, 64 << 10},  // about 190 KB of XML
+      {"at the save", 40, 8 << 10},                       // about 20 KB, one buffer
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    TmpfsMount disk;
+    if (const std::string why = disk.Mount(Out(), c.diskBytes); !why.empty()) GTEST_SKIP() << why;
+    WriteLedger(c.rows);
+    dir_.WriteFile("ledger0/LEDGERIX.rap", "earlier\r\n");
+    fs::remove(LogFile());
+
+    const auto result = Run();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_THAT(Names(Out()), ::testing::IsEmpty());  // neither the document nor a temporary file
+    EXPECT_EQ(ReadFile(Report()), "earlier\r\n");
+    EXPECT_EQ(CompareSingleRunLog(
+                  Entry("Zapis danych do pliku XML", kSaveFailed,
+                        {"Plik: JPKKP001.xml", "Katalog: " + Ledger(),
+                         "Cannot write " + Out() + "/JPKKP001.xml: No space left on device"})),
+              "");
+    EXPECT_EQ(ReadFile(Summary()), testing_support::SummaryFor(kSaveFailed));
+  }
+}
+
+TEST_F(Faults, ReportFileThatCannotBeWrittenKeepsTheOldOneAndTakesBackTheDocument) {
+  TmpfsMount disk;
+  if (const std::string why = disk.Mount(Ledger(), 256 << 10); !why.empty()) GTEST_SKIP() << why;
+  WriteLedger(5);
+  dir_.WriteFile("ledger0/LEDGERIX.rap", "earlier\r\n");
+  const std::vector<std::string> before = Names(Ledger());
+  disk.FillUp();
+
+  const auto result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  // The report file would name nothing the caller can rely on, so the document goes too.
+  EXPECT_THAT(Names(Out()), ::testing::IsEmpty());
+  EXPECT_EQ(ReadFile(Report()), "earlier\r\n");
+  std::vector<std::string> after = before;
+  after.push_back("filler");
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(Names(Ledger()), after);
+  EXPECT_EQ(CompareSingleRunLog(
+                Entry("Zapis danych do pliku XML", kSaveFailed,
+                      {"Plik: JPKKP001.xml", "Katalog: " + Ledger(),
+                       "Cannot write " + Ledger() + "LEDGERIX.rap: No space left on device"})),
+            "");
+  EXPECT_EQ(ReadFile(Summary()), testing_support::SummaryFor(kSaveFailed));
+}
+
+TEST_F(Faults, LogThatCannotBeWrittenStaysAsItWas) {
+  WriteLedger(5);
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "read-only" : "full");
+    TmpfsMount disk;
+    if (const std::string why = disk.Mount(LogDir(), 64 << 10); !why.empty()) GTEST_SKIP() << why;
+    fs::remove_all(Out());
+    ASSERT_EQ(Run().exitCode, 0);
+    const std::string earlier = ReadFile(LogFile());
+    ASSERT_EQ(CompareSingleRunLog(Closing("JPKKP001.xml", Ledger())), "");
+    if (readOnly) {
+      ASSERT_TRUE(disk.MakeReadOnly());
+    } else {
+      disk.FillUp();
+    }
+
+    const auto result = Run();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(ReadFile(LogFile()), earlier);
+    EXPECT_THAT(Names(LogDir()), IsSubsetOf({"LEDGERIX.log", "LEDGERIX.log.lock", "filler"}));
+    EXPECT_EQ(ReadFile(Summary()), testing_support::Cp852("102: Wyjątek w trakcie zapisu loga\r\n"
+                                                          "\r\nPlik: LEDGERIX.log\r\n"));
+    // The export itself went through.
+    EXPECT_TRUE(fs::exists(Out() + "JPKKP002.xml"));
+  }
+}
+
+// The lines of a file ended by CR LF.
+Lines SplitLines(const std::string& bytes) {
+  Lines lines;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
+  constexpr int kExports = 4;
+  constexpr int kRounds = 3;
+  for (int i = 0; i < kExports; ++i) WriteLedger(200, i);
+  fs::create_directories(Out());
+
+  const std::string filePrefix = "Opis:      Zapisano do pliku: ";
+  const std::string dirPrefix = std::string(11, ' ') + "Katalog: ";
+  std::string earlierLog;
+  std::set<std::string> written;
+  for (int round = 1; round <= kRounds; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<testing_support::StartedProgram> started;
+    for (int i = 0; i < kExports; ++i) {
+      started.push_back(
+          testing_support::StartProgram(exe_, {Ledger(i), "3", "", Out()}, dir_.path()));
+    }
+    for (const auto& program : started) {
+      const auto result = testing_support::WaitProgram(program);
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.standardError, "");
+    }
+
+    // Every export wrote a document of its own, whole, and its report file names it.
+    for (int i = 0; i < kExports; ++i) {
+      // The output directory is the target directory followed by the empty subdirectory "/".
+      const std::string directory = Out() + "/";
+      const std::string report = ReadFile(Report(i));
+      ASSERT_TRUE(report.starts_with(directory) && report.ends_with(".xml\r\n")) << report;
+      const std::string name =
+          report.substr(directory.size(), report.size() - directory.size() - 2);
+      EXPECT_TRUE(written.insert(name).second) << name << " named twice";
+      pugi::xml_document doc;
+      ASSERT_TRUE(doc.load_file((Out() + name).c_str())) << name;
+      EXPECT_STREQ(doc.child("JPK").child("PKPIRCtrl").child_value("LiczbaWierszy"), "200");
+    }
+    EXPECT_EQ(Names(Out()), std::vector<std::string>(written.begin(), written.end()));
+
+    // The log keeps every earlier line and adds each run's entries as one block: its start entry
+    // and its closing entry naming the document it wrote.
+    const std::string log = ReadFile(LogFile());
+    ASSERT_TRUE(log.starts_with(earlierLog));
+    earlierLog = log;
+    const Lines lines = SplitLines(log);
+    Lines expected = testing_support::LogHeader();
+    std::map<std::string, std::string> closed;  // document -> ledger of its closing entry
+    for (size_t k = 0; k + 1 < lines.size(); ++k) {
+      if (!lines[k].starts_with(filePrefix) || !lines[k + 1].starts_with(dirPrefix)) continue;
+      const std::string name = lines[k].substr(filePrefix.size());
+      const std::string ledger = lines[k + 1].substr(dirPrefix.size());
+      EXPECT_TRUE(closed.emplace(name, ledger).second) << name << " closed twice";
+      expected.insert(expected.end(), kStartEntry.begin(), kStartEntry.end());
+      const Lines closing = Closing(name, ledger);
+      expected.insert(expected.end(), closing.begin(), closing.end());
+    }
+    EXPECT_EQ(closed.size(), written.size());
+    for (const std::string& name : written) EXPECT_EQ(closed.count(name), 1u) << name;
+    EXPECT_EQ(CompareLines(log, expected), "");
+  }
+}
+
+}  // namespace
+}  // namespace ledgerix
