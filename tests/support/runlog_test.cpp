@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -75,6 +78,31 @@ TEST_F(RunLogTest, ExistingLogIsReadInTheEncodingItsMarkNames) {
     TLogFile log(u"DOC", dir_.text() + u"logs/");
     EXPECT_EQ(log.lines(), c.lines);
   }
+}
+
+TEST_F(RunLogTest, SavingKeepsTheEntriesOfRunsSavedMeanwhile) {
+  const std::u16string katalog = dir_.text() + u"logs/";
+  dir_.WriteFile("logs/DOC.log", "earlier\r\n");
+  TLogFile first(u"DOC", katalog);
+  TLogFile second(u"DOC", katalog);  // both loaded the log as it was
+  first.addLog(u"First", 0, u"", true);
+  second.addLog(u"Second", 1203, u"", true);
+  first.savelog();
+  second.savelog();
+  const std::string log = testing_support::ReadFile(dir_ / "logs/DOC.log");
+  EXPECT_TRUE(log.starts_with("earlier\r\n\r\n")) << log;
+  ASSERT_NE(log.find("Operacja: First"), std::string::npos) << log;
+  EXPECT_LT(log.find("Operacja: First"), log.find("Operacja: Second")) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1 + 5 + 5);
+
+  // A log removed meanwhile starts again with its header.
+  TLogFile third(u"DOC", katalog);
+  std::filesystem::remove(dir_ / "logs/DOC.log");
+  third.addLog(u"Third", 0, u"", true);
+  third.savelog();
+  const std::string fresh = testing_support::ReadFile(dir_ / "logs/DOC.log");
+  EXPECT_TRUE(fresh.starts_with("  Raportowanie przebiegu tworzenia dokumentu DOC\r\n")) << fresh;
+  EXPECT_EQ(std::count(fresh.begin(), fresh.end(), '\n'), 12 + 5);
 }
 
 TEST(EncodedLines, WindowsCodePageWithCrLfAndQuestionMarks) {

@@ -7,8 +7,8 @@
 
 #include "support/error.h"
 #include "support/unicode.h"
-#include "xml/document.h"
 #include "testing/temp_dir.h"
+#include "xml/document.h"
 
 namespace ledgerix {
 namespace {
@@ -278,6 +278,35 @@ TEST_F(XmlWriter, SaveReplacesTheFileAndWritesTheReport) {
   EXPECT_EQ(ReadFile(ledger / "LEDGERIX.rap"), path + "\r\n");
   EXPECT_THAT(ledger.Names(), ElementsAre("LEDGERIX.rap"));
   EXPECT_EQ(dir.Names().size(), 1u);
+}
+
+TEST_F(XmlWriter, WithARuleForNamesTheSaveNeverReplacesAFile) {
+  dir.WriteFile("doc1.xml", "theirs");
+  dir.WriteFile("doc2.xml", "theirs too");
+  int asked = 0;
+  {
+    TXML xml = Writer(u"doc1.xml");
+    xml.UstawKolejnaNazwe(
+        [&] { return u"doc" + Utf8ToUtf16(std::to_string(++asked + 1)) + u".xml"; });
+    xml.AddNode(u"R", u"");
+    ASSERT_TRUE(xml.Zapisz());
+    EXPECT_EQ(xml.plik(), u"doc3.xml");
+  }
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Saved("doc1.xml"), "theirs");
+  EXPECT_EQ(Saved("doc2.xml"), "theirs too");
+  EXPECT_EQ(Saved("doc3.xml"), std::string(kDeclaration) + "<R/>\r\n");
+  EXPECT_EQ(Saved("LEDGERIX.rap"), Utf16ToUtf8(dir.text()) + "doc3.xml\r\n");
+}
+
+TEST_F(XmlWriter, DocumentIsTakenBackWhenTheReportFileCannotBeWritten) {
+  {
+    TXML xml(u"doc.xml", dir.text(), u"1.0", u"UTF-8", dir.text() + u"missing/LEDGERIX.rap");
+    xml.UstawKolejnaNazwe([] { return u"other.xml"; });
+    xml.AddNode(u"R", u"");
+    EXPECT_THROW(xml.Zapisz(), Error);
+  }
+  EXPECT_THAT(dir.Names(), IsEmpty());
 }
 
 TEST_F(XmlWriter, DirectoryWithOrWithoutSeparatorAndEmpty) {
