@@ -83,10 +83,12 @@ bool TRaport_KPIR::OtworzBazy_KPIR() {
 bool TRaport_KPIR::Raportuj() {
   if (!BazyOtwarte) return false;
 
-  // The output directory, one level at a time.
+  // The output directory, one level at a time. Another export may make it at the same moment:
+  // it only has to exist afterwards.
   const std::u16string katalog = KatDocelowy + Podkatalog;
   const auto utworz = [&](const std::u16string& sciezka) {
-    if (!platform::DirectoryExists(sciezka) && !platform::CreateDirectoryLevel(sciezka)) {
+    if (!platform::DirectoryExists(sciezka) && !platform::CreateDirectoryLevel(sciezka) &&
+        !platform::DirectoryExists(sciezka)) {
       throw BladRaportu(kOperacjaZapisu, 1100, u"Katalog: " + katalog,
                         u"Cannot create directory " + sciezka);
     }

@@ -134,7 +134,9 @@ TLogFile::TLogFile(const std::u16string& ADokument, const std::u16string& AKatal
 }
 
 void TLogFile::Init(const std::u16string& ADokument) {
-  if (!platform::DirectoryExists(Katalog) && !platform::CreateDirectoryLevel(Katalog)) {
+  // Another run may make the directory at the same moment: it only has to exist afterwards.
+  if (!platform::DirectoryExists(Katalog) && !platform::CreateDirectoryLevel(Katalog) &&
+      !platform::DirectoryExists(Katalog)) {
     throw Error(u"Cannot create directory " + Katalog);
   }
   OkLog = platform::DirectoryExists(Katalog);

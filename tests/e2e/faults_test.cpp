@@ -192,8 +192,8 @@ Lines SplitLines(const std::string& bytes) {
 TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
   constexpr int kExports = 4;
   constexpr int kRounds = 3;
+  // The first round also makes the log directory and the output directory at the same time.
   for (int i = 0; i < kExports; ++i) WriteLedger(200, i);
-  fs::create_directories(Out());
 
   const std::string filePrefix = "Opis:      Zapisano do pliku: ";
   const std::string dirPrefix = std::string(11, ' ') + "Katalog: ";
