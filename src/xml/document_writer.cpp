@@ -435,7 +435,7 @@ bool TXML::Zapisz() {
     if (!kolejnaNazwa_) {
       file_->CommitAs(Sciezka + Plik);
     } else {
-      // Every taken name is one that another export wrote meanwhile; the rule moves past it.
+      // A taken name belongs to a file that appeared after the name was chosen; never replace it.
       constexpr int kProby = 1000;
       for (int proba = 1; !file_->CommitNew(Sciezka + Plik); ++proba) {
         if (proba == kProby) throw Error(u"No free name for the document: " + Sciezka + Plik);
