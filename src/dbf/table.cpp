@@ -28,9 +28,9 @@ bool EndsWithDbf(const std::u16string& name) {
 constexpr char kDeleted = '*';
 // A walk in the order of a column: the records held at once, the most read in one go, and the
 // largest gap between two wanted records that is read through rather than skipped.
-constexpr std::size_t kWindowBytes = 16 << 20;
+constexpr std::size_t kWindowBytes = 24 << 20;
 constexpr std::size_t kRunBytes = 1 << 20;
-constexpr std::size_t kGapBytes = 64 << 10;
+constexpr std::size_t kGapBytes = 32 << 10;
 constexpr char kEndMark = 0x1A;
 
 // How the values of the order column compare.
