@@ -1,7 +1,10 @@
 #include "ledger_writer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dbf_writer.h"
@@ -21,6 +24,96 @@ std::string Encode(const char* utf8, int standard) {
 
 std::string Money(long long grosze) {
   return DbfWriter::Number(grosze, 2);
+}
+
+// A fixed pseudo-random number for x (splitmix64): the same on every machine.
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// The texts of varied rows, encoded once.
+struct VariedTexts {
+  std::vector<std::pair<std::string, std::string>> contractors;  // name, address
+  std::vector<std::string> sales, purchases, costs, remarks;
+  std::string research;
+
+  explicit VariedTexts(int s) {
+    const char* const kContractors[][2] = {
+        {"Hurtownia Świętokrzyska Spółka Jawna", "ul. Żeromskiego 5, 25-001 Kielce"},
+        {"Przedsiębiorstwo Handlowe \"Łączność\" Sp. z o.o.",
+         "ul. Piłsudskiego 112/4, 90-368 Łódź"},
+        {"Kowalski & Syn Usługi Remontowo-Budowlane", "ul. Grunwaldzka 7, 80-244 Gdańsk"},
+        {"Biuro Rachunkowe Żaneta Wójcik", "al. Niepodległości 18, 02-653 Warszawa"},
+        {"Zakład Stolarski Józef Pióro", "Różana 3, 34-500 Zakopane"},
+        {"Spółdzielnia Mleczarska \"Mazowsze\"", "ul. Ogrodowa 21, 07-410 Ostrołęka"},
+        {"Ośrodek Szkoleniowy Gęśla i Wspólnicy", "ul. Źródlana 9 lok. 2, 60-101 Poznań"},
+        {"PHU Małgorzata Dąbrowska", "ul. Kościuszki 45, 31-143 Kraków"},
+    };
+    for (const auto& c : kContractors) contractors.emplace_back(Encode(c[0], s), Encode(c[1], s));
+    for (const char* t : {"Sprzedaż usług księgowych", "Sprzedaż towarów handlowych wg faktury",
+                          "Usługa transportowa na trasie Łódź-Gdańsk",
+                          "Naprawa urządzeń chłodniczych", "Sprzedaż detaliczna - raport dzienny"})
+      sales.push_back(Encode(t, s));
+    for (const char* t : {"Zakup towarów handlowych", "Zakup materiałów podstawowych"})
+      purchases.push_back(Encode(t, s));
+    for (const char* t : {"Opłata za energię elektryczną", "Czynsz za lokal użytkowy",
+                          "Wynagrodzenia pracowników za miesiąc", "Paliwo do samochodu służbowego",
+                          "Usługi telekomunikacyjne i dostęp do sieci"})
+      costs.push_back(Encode(t, s));
+    for (const char* t : {"Korekta faktury", "Zwrot towaru", "Płatność gotówką"})
+      remarks.push_back(Encode(t, s));
+    research = Encode("Prace badawczo-rozwojowe (ulga B+R)", s);
+  }
+};
+
+// The columns K1 to K17 of the varied row whose K1 is i, among rows in all.
+void VariedRow(const VariedTexts& texts, long i, long rows, int variant,
+               std::vector<std::string>& row) {
+  const std::uint64_t h = Mix(static_cast<std::uint64_t>(i));
+  const auto pick = [](const std::vector<std::string>& list,
+                       std::uint64_t r) -> const std::string& { return list[r % list.size()]; };
+  for (std::string& value : row) value.clear();
+  const auto& contractor = texts.contractors[h % texts.contractors.size()];
+  const int day = static_cast<int>(1 + (i - 1) * 31 / (rows > 0 ? rows : 1));
+  const bool revenue = (h >> 8) % 10 < 6;
+  row[0] = std::to_string(i);
+  row[1] = DbfWriter::Date(2024, 1, day);
+  row[2] = std::string(revenue ? "FV/" : "FZ/")
+               .append(std::to_string(revenue ? i : static_cast<long>(h >> 40) % 90000 + 10000))
+               .append("/01/2024");
+  row[3] = contractor.first;
+  row[4] = contractor.second;
+  const long long amount = static_cast<long long>((h >> 16) % 4'999'900) + 100;  // 1.00 to 50,000
+  if (revenue) {
+    row[5] = pick(texts.sales, h >> 24);
+    const long long other = (h >> 32) % 10 == 0 ? amount / 7 : 0;
+    row[6] = Money(amount);
+    if (other != 0) row[7] = Money(other);
+    row[8] = Money(amount + other);
+  } else {
+    const unsigned column = static_cast<unsigned>((h >> 24) % 5);  // K10, K11, K12, K13, K15
+    row[5] = column < 2 ? pick(texts.purchases, h >> 28) : pick(texts.costs, h >> 28);
+    if (column == 0) row[9] = Money(amount);
+    if (column == 1) row[10] = Money(amount / 10);
+    if (column == 2 || column == 3) {
+      row[column == 2 ? 11 : 12] = Money(amount);
+      row[13] = Money(amount);
+    }
+    if (column == 4) row[14] = Money(amount / 3);
+  }
+  const std::string& remark = (h >> 36) % 10 == 0 ? pick(texts.remarks, h >> 44) : std::string();
+  if (variant == 1) {
+    row[15] = remark;
+  } else {
+    if ((h >> 48) % 20 == 0) {
+      row[15] = texts.research;
+      row[16] = Money(amount / 4 + 1);
+    }
+    row[17] = remark;
+  }
 }
 
 }  // namespace
@@ -101,9 +194,10 @@ void WriteLedger(const LedgerOptions& o) {
   const std::string contractor = Encode("Hurtownia Świętokrzyska Spółka Jawna", s);
   const std::string address = Encode("ul. Żeromskiego 5, 25-001 Kielce", s);
   const std::string description = Encode("Sprzedaż usług księgowych", s);
+  const VariedTexts texts(o.varied ? s : 3);
   std::vector<std::string> row(columns.size());
-  long deleted = o.deleted;
-  for (long i = 1; i <= o.rows; ++i) {
+  const auto fill = [&](long i) {
+    if (o.varied) return VariedRow(texts, i, o.rows, o.variant, row);
     row[0] = std::to_string(i);
     row[1] = DbfWriter::Date(2024, 1, static_cast<int>(1 + (i - 1) % 31));
     row[2] = std::string("FV/").append(std::to_string(i)).append("/2024");
@@ -119,11 +213,23 @@ void WriteLedger(const LedgerOptions& o) {
       row[16] = i % 10 == 0 ? Money(10000) : "";
       row[17] = i % 7 == 0 ? Encode("Korekta", s) : "";
     }
+  };
+  // The K1 of each row in the order written: ascending, or a fixed shuffle of it.
+  std::vector<std::uint32_t> order;
+  if (o.shuffle) {
+    order.resize(static_cast<std::size_t>(o.rows));
+    for (std::size_t n = 0; n < order.size(); ++n) order[n] = static_cast<std::uint32_t>(n + 1);
+    for (std::size_t n = order.size(); n > 1; --n) std::swap(order[n - 1], order[Mix(n) % n]);
+  }
+  long deleted = o.deleted;
+  // Deleted rows follow the first rows, or in a varied ledger are spread through the table.
+  const long spacing = o.varied && o.deleted > 0 ? std::max(1L, o.rows / o.deleted) : 1;
+  for (long n = 1; n <= o.rows; ++n) {
+    fill(o.shuffle ? static_cast<long>(order[static_cast<std::size_t>(n - 1)]) : n);
     t.AddRow(row);
     // Deleted rows in between, which the converter must skip.
-    if (deleted > 0) {
+    if (deleted > 0 && n % spacing == 0) {
       --deleted;
-      row[0] = std::to_string(i);
       t.AddRow(row, true);
     }
   }

@@ -15,6 +15,13 @@ struct LedgerOptions {
   long deleted = 0;          // deleted records between the rows
   bool emptyHeader = false;  // a header table without rows
   bool emptyInfo = false;    // an info table without rows
+  // Rows as an accounting office's ledger has them: contractors, addresses and descriptions
+  // from a list of Polish ones, revenue and cost rows with amounts in the columns they belong
+  // to, dates through the month. The values of a row depend only on its K1, so a shuffled
+  // table holds the same rows as an ordered one.
+  bool varied = false;
+  // Rows written in a fixed pseudo-random order of K1 instead of ascending K1.
+  bool shuffle = false;
 };
 
 // Writes the tables, making the directory when it is missing; throws std::runtime_error when they

@@ -258,4 +258,11 @@ const char* DbfFile::Record(std::uint32_t slot) {
   return buffer_.data();
 }
 
+bool DbfFile::ReadSlots(std::uint32_t first, std::uint32_t count, char* out) {
+  if (first > slotCount_ || count > slotCount_ - first) return false;
+  const std::size_t bytes = static_cast<std::size_t>(count) * recordLength_;
+  return source_->ReadAt(dataStart_ + static_cast<std::uint64_t>(first) * recordLength_, out,
+                         bytes) == bytes;
+}
+
 }  // namespace ledgerix::dbf

@@ -59,6 +59,9 @@ class DbfFile {
   // when the slot cannot be read. Reading slots in ascending order reads the file in large
   // blocks.
   const char* Record(std::uint32_t slot);
+  // Reads count consecutive slots from first into out (count * recordLength() bytes); false
+  // unless all of them could be read.
+  bool ReadSlots(std::uint32_t first, std::uint32_t count, char* out);
 
  private:
   std::unique_ptr<ByteSource> source_;

@@ -26,6 +26,11 @@ bool EndsWithDbf(const std::u16string& name) {
 }
 
 constexpr char kDeleted = '*';
+// A walk in the order of a column: the records held at once, the most read in one go, and the
+// largest gap between two wanted records that is read through rather than skipped.
+constexpr std::size_t kWindowBytes = 24 << 20;
+constexpr std::size_t kRunBytes = 1 << 20;
+constexpr std::size_t kGapBytes = 32 << 10;
 constexpr char kEndMark = 0x1A;
 
 // How the values of the order column compare.
@@ -124,7 +129,7 @@ std::u16string TUniConnection::TablePath(const std::u16string& tableName) const 
 // TField
 
 std::string_view TField::Raw() const {
-  return std::string_view(table_->record_.data() + info_->offset, info_->length);
+  return std::string_view(table_->current_ + info_->offset, info_->length);
 }
 
 const std::u16string& TField::AsString() const {
@@ -273,6 +278,7 @@ void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u
   fields_.reserve(file_->fields().size());
   for (const dbf::FieldInfo& info : file_->fields()) fields_.push_back(TField(this, &info));
   record_.assign(file_->recordLength(), ' ');
+  current_ = record_.data();
   try {
     BuildOrder(orderField);
   } catch (...) {
@@ -286,8 +292,17 @@ void TUniTable::Close() {
   file_.reset();
   fields_.clear();
   record_.clear();
+  current_ = nullptr;
   order_.clear();
   order_.shrink_to_fit();
+  window_.clear();
+  window_.shrink_to_fit();
+  windowFirst_ = 0;
+  windowCount_ = 0;
+  gather_.clear();
+  gather_.shrink_to_fit();
+  run_.clear();
+  run_.shrink_to_fit();
   inFileOrder_ = true;
   end_ = 0;
   position_ = 0;
@@ -324,104 +339,168 @@ void TUniTable::BuildOrder(int orderField) {
   const auto cannotRead = [&] {
     return TableError(name_, u"Table " + name_ + u": a record cannot be read");
   };
+  const auto valueOf = [&](const char* record) {
+    return std::string_view(record + field->offset, field->length);
+  };
 
-  // First pass: count rows and see whether the file is already in order (the common case).
-  end_ = slots;
+  // Visits the rows in file order, while visit(slot, record) returns true; counts the rows and
+  // the deleted records and finds the end mark on the way.
   std::int32_t rows = 0, deleted = 0;
-  bool inOrder = true;
+  const auto walk = [&](auto visit) {
+    rows = 0;
+    deleted = 0;
+    end_ = slots;
+    for (std::uint32_t slot = 0; slot < slots; ++slot) {
+      const char* record = file_->Record(slot);
+      if (record == nullptr) throw cannotRead();
+      if (record[0] == kEndMark) {
+        end_ = slot;
+        break;
+      }
+      if (record[0] == kDeleted) {
+        ++deleted;
+        continue;
+      }
+      if (!visit(slot, record)) return false;
+      ++rows;
+    }
+    return true;
+  };
+
+  // First pass: whether the file is already in order (the common case). It stops at the first
+  // row out of order.
   dbf::OrderKey previousKey;
   std::string previousText;
-  for (std::uint32_t slot = 0; slot < slots; ++slot) {
-    const char* record = file_->Record(slot);
-    if (record == nullptr) throw cannotRead();
-    if (record[0] == kEndMark) {
-      end_ = slot;
-      break;
+  const bool inOrder = walk([&](std::uint32_t, const char* record) {
+    if (kind == OrderKind::kKey) {
+      const dbf::OrderKey key = KeyOf(field->type, valueOf(record));
+      if (rows > 0 && key < previousKey) return false;
+      previousKey = key;
+    } else if (kind == OrderKind::kText) {
+      if (rows > 0 && textOrder.Compare(valueOf(record), previousText) < 0) return false;
+      previousText.assign(valueOf(record));
     }
-    if (record[0] == kDeleted) {
-      ++deleted;
-      continue;
+    return true;
+  });
+  inFileOrder_ = inOrder;
+  if (!inOrder) {
+    // Second pass: the index. Ties keep file order (the slot breaks them).
+    std::vector<std::uint64_t> order;
+    // Most order columns are whole numbers or dates: their 32-bit keys sort with the slot as
+    // one 64-bit word, which is all the memory the index needs.
+    bool compact = kind == OrderKind::kKey;
+    if (compact) {
+      compact = walk([&](std::uint32_t slot, const char* record) {
+        std::uint32_t key;
+        if (!dbf::CompactOrderKey(field->type, valueOf(record), key)) return false;
+        order.push_back(static_cast<std::uint64_t>(key) << 32 | slot);
+        return true;
+      });
+      if (compact) std::sort(order.begin(), order.end());
     }
-    if (inOrder && kind != OrderKind::kNone) {
-      const std::string_view value(record + field->offset, field->length);
-      if (kind == OrderKind::kKey) {
-        const dbf::OrderKey key = KeyOf(field->type, value);
-        if (rows > 0 && key < previousKey) inOrder = false;
-        previousKey = key;
-      } else {
-        if (rows > 0 && textOrder.Compare(value, previousText) < 0) inOrder = false;
-        previousText.assign(value);
-      }
+    if (!compact && kind == OrderKind::kKey) {
+      struct Entry {
+        dbf::OrderKey key;
+        std::uint32_t slot;
+      };
+      std::vector<Entry> entries;
+      walk([&](std::uint32_t slot, const char* record) {
+        entries.push_back({KeyOf(field->type, valueOf(record)), slot});
+        return true;
+      });
+      std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
+        if (x.key < y.key) return true;
+        if (y.key < x.key) return false;
+        return x.slot < y.slot;
+      });
+      order.clear();
+      order.reserve(entries.size());
+      for (const Entry& e : entries) order.push_back(e.slot);
+    } else if (kind == OrderKind::kText) {
+      const std::size_t width = field->length;
+      std::string values;
+      walk([&](std::uint32_t slot, const char* record) {
+        values.append(record + field->offset, width);
+        order.push_back(slot);
+        return true;
+      });
+      std::vector<std::uint32_t> rank(order.size());
+      std::iota(rank.begin(), rank.end(), 0u);
+      const auto valueAt = [&](std::uint32_t i) {
+        return std::string_view(values.data() + static_cast<std::size_t>(i) * width, width);
+      };
+      std::sort(rank.begin(), rank.end(), [&](std::uint32_t x, std::uint32_t y) {
+        const int c = textOrder.Compare(valueAt(x), valueAt(y));
+        return c != 0 ? c < 0 : x < y;
+      });
+      for (std::uint32_t& r : rank) r = static_cast<std::uint32_t>(order[r]);
+      for (std::size_t i = 0; i < rank.size(); ++i) order[i] = rank[i];
     }
-    ++rows;
+    for (std::uint64_t& entry : order) entry &= 0xFFFF'FFFFu;
+    order.shrink_to_fit();
+    order_ = std::move(order);
   }
   rowCount_ = rows;
   deletedCount_ = deleted;
-  inFileOrder_ = inOrder;
-  if (inOrder) return;
-
-  // Second pass: a small index of the order. Ties keep file order (the slot breaks them).
-  std::vector<std::uint32_t> slotsInOrder;
-  slotsInOrder.reserve(static_cast<std::size_t>(rows));
-  if (kind == OrderKind::kKey) {
-    struct Entry {
-      dbf::OrderKey key;
-      std::uint32_t slot;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(static_cast<std::size_t>(rows));
-    for (std::uint32_t slot = 0; slot < end_ && entries.size() < static_cast<std::size_t>(rows);
-         ++slot) {
-      const char* record = file_->Record(slot);
-      if (record == nullptr) throw cannotRead();
-      if (record[0] == kDeleted) continue;
-      entries.push_back(
-          {KeyOf(field->type, std::string_view(record + field->offset, field->length)), slot});
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-      if (x.key < y.key) return true;
-      if (y.key < x.key) return false;
-      return x.slot < y.slot;
-    });
-    for (const Entry& e : entries) slotsInOrder.push_back(e.slot);
-  } else {
-    const std::size_t width = field->length;
-    std::string values;
-    values.reserve(static_cast<std::size_t>(rows) * width);
-    for (std::uint32_t slot = 0;
-         slot < end_ && slotsInOrder.size() < static_cast<std::size_t>(rows); ++slot) {
-      const char* record = file_->Record(slot);
-      if (record == nullptr) throw cannotRead();
-      if (record[0] == kDeleted) continue;
-      values.append(record + field->offset, width);
-      slotsInOrder.push_back(slot);
-    }
-    std::vector<std::uint32_t> rank(slotsInOrder.size());
-    std::iota(rank.begin(), rank.end(), 0u);
-    const auto valueOf = [&](std::uint32_t i) {
-      return std::string_view(values.data() + static_cast<std::size_t>(i) * width, width);
-    };
-    std::sort(rank.begin(), rank.end(), [&](std::uint32_t x, std::uint32_t y) {
-      const int c = textOrder.Compare(valueOf(x), valueOf(y));
-      return c != 0 ? c < 0 : x < y;
-    });
-    for (std::uint32_t& r : rank) r = slotsInOrder[r];
-    slotsInOrder.swap(rank);
-  }
-  order_ = std::move(slotsInOrder);
-  rowCount_ = static_cast<std::int32_t>(order_.size());
 }
 
 void TUniTable::Load(std::uint32_t slot) {
   const char* record = file_->Record(slot);
   if (record == nullptr) throw TableError(name_, u"Table " + name_ + u": a record cannot be read");
-  std::memcpy(record_.data(), record, record_.size());
+  current_ = record;
   eof_ = false;
 }
 
 void TUniTable::LoadEmpty() {
-  std::fill(record_.begin(), record_.end(), ' ');
+  current_ = record_.data();
   eof_ = true;
+}
+
+void TUniTable::Show(std::uint32_t position) {
+  if (position < windowFirst_ || position - windowFirst_ >= windowCount_) Gather(position);
+  current_ = window_.data() + static_cast<std::size_t>(position - windowFirst_) * record_.size();
+  eof_ = false;
+}
+
+void TUniTable::Gather(std::uint32_t first) {
+  const std::size_t length = record_.size();
+  const std::size_t count =
+      std::min<std::size_t>(std::max<std::size_t>(1, kWindowBytes / length), order_.size() - first);
+  if (window_.size() < count * length) window_.resize(count * length);
+  gather_.clear();
+  for (std::size_t i = 0; i < count; ++i) gather_.push_back(order_[first + i] << 32 | i);
+  std::sort(gather_.begin(), gather_.end());
+
+  const auto cannotRead = [&] {
+    return TableError(name_, u"Table " + name_ + u": a record cannot be read");
+  };
+  const auto slotOf = [&](std::size_t k) { return static_cast<std::uint32_t>(gather_[k] >> 32); };
+  const auto placeOf = [&](std::size_t k) {
+    return window_.data() + static_cast<std::size_t>(gather_[k] & 0xFFFF'FFFFu) * length;
+  };
+  // Reading through a gap this small costs less than another read of the file.
+  const std::uint32_t gapSlots = static_cast<std::uint32_t>(kGapBytes / length);
+  const std::uint32_t runSlots =
+      static_cast<std::uint32_t>(std::max<std::size_t>(1, kRunBytes / length));
+  for (std::size_t i = 0; i < count;) {
+    const std::uint32_t from = slotOf(i);
+    std::size_t j = i + 1;
+    while (j < count && slotOf(j) - slotOf(j - 1) <= gapSlots + 1 && slotOf(j) - from < runSlots)
+      ++j;
+    if (j == i + 1) {
+      if (!file_->ReadSlots(from, 1, placeOf(i))) throw cannotRead();
+    } else {
+      const std::uint32_t n = slotOf(j - 1) - from + 1;
+      if (run_.size() < n * length) run_.resize(n * length);
+      if (!file_->ReadSlots(from, n, run_.data())) throw cannotRead();
+      for (std::size_t k = i; k < j; ++k)
+        std::memcpy(placeOf(k), run_.data() + static_cast<std::size_t>(slotOf(k) - from) * length,
+                    length);
+    }
+    i = j;
+  }
+  windowFirst_ = first;
+  windowCount_ = static_cast<std::uint32_t>(count);
 }
 
 std::uint32_t TUniTable::LiveFrom(std::uint32_t slot) {
@@ -441,7 +520,7 @@ void TUniTable::First() {
     if (position_ < end_) return Load(position_);
   } else {
     position_ = 0;
-    if (!order_.empty()) return Load(order_[0]);
+    if (!order_.empty()) return Show(0);
   }
   LoadEmpty();
 }
@@ -452,7 +531,7 @@ void TUniTable::Next() {
     position_ = LiveFrom(position_ + 1);
     if (position_ < end_) return Load(position_);
   } else {
-    if (++position_ < order_.size()) return Load(order_[position_]);
+    if (++position_ < order_.size()) return Show(position_);
   }
   LoadEmpty();
 }

@@ -88,8 +88,9 @@ class TField {
 };
 
 // A table of the connection's directory, opened in ascending order of one column. Only a small
-// index of the order is kept in memory (none when the file is already in order); records are
-// read from the file as the walk reaches them.
+// index of the order is kept in memory (8 bytes a row; none when the file is already in order)
+// and a window of records of bounded size; records are read from the file as the walk reaches
+// them.
 class TUniTable {
  public:
   explicit TUniTable(TUniConnection* connection = nullptr, std::u16string tableName = {});
@@ -136,6 +137,10 @@ class TUniTable {
   void BuildOrder(int orderField);
   void Load(std::uint32_t slot);
   void LoadEmpty();
+  // Stands on the row at that place of the order, bringing its window in when needed.
+  void Show(std::uint32_t position);
+  // Reads the rows of the order from first on into the window.
+  void Gather(std::uint32_t first);
   // The next row's slot in file order from slot on, or end_.
   std::uint32_t LiveFrom(std::uint32_t slot);
 
@@ -143,14 +148,26 @@ class TUniTable {
   std::unique_ptr<dbf::DbfFile> file_;
   std::u16string name_;
   std::vector<TField> fields_;
-  std::string record_;                // the current row's bytes; blanks when past the last row
-  std::uint32_t end_ = 0;             // slots before the end mark
-  std::vector<std::uint32_t> order_;  // slots in the order of the column; empty: file order
+  std::string record_;             // blanks: the row past the last one
+  const char* current_ = nullptr;  // the current row's bytes (record_ past the last row)
+  std::uint32_t end_ = 0;          // slots before the end mark
+  // The slots in the order of the column (in the low 32 bits; the high ones hold a sort key
+  // while the order is built); empty for file order.
+  std::vector<std::uint64_t> order_;
   bool inFileOrder_ = true;
   std::uint32_t position_ = 0;  // slot (file order) or index into order_
   bool eof_ = true;
   std::int32_t rowCount_ = 0;
   std::int32_t deletedCount_ = 0;
+
+  // A walk in the order of the column reads the rows a window at a time: the window's slots in
+  // file order, reading through small gaps between them, so that the file is read in long runs
+  // instead of one record at a time.
+  std::vector<char> window_;  // the records of order_[windowFirst_ ...], in order
+  std::uint32_t windowFirst_ = 0;
+  std::uint32_t windowCount_ = 0;
+  std::vector<std::uint64_t> gather_;  // the window's slots (high) and places in it (low)
+  std::vector<char> run_;              // consecutive slots read at once
 };
 
 }  // namespace ledgerix

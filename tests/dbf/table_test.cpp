@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "dbf/dbf_file.h"
+#include "dbf/values.h"
 #include "dbf_writer.h"
 #include "support/error.h"
 #include "support/unicode.h"
@@ -265,6 +267,84 @@ TEST(TableRows, OrderLargerThanOneBlockIsCompleteAndStable) {
     lastSeq = seq;
   }
   EXPECT_EQ(rows, n);
+}
+
+TEST(TableRows, OrderWiderThanOneWindowReadsEveryRecordFromItsPlace) {
+  // Rows of about 4 KB, more of them than one window of the walk holds: the order takes rows
+  // from the two halves of the file in turn (long runs with a wide gap between them), the last
+  // row belongs near the start of the order (a record read alone), and deleted records lie
+  // between the rows.
+  std::vector<DbfColumn> columns = {{"K", 'N', 8}, {"SEQ", 'N', 6}};
+  for (int p = 0; p < 16; ++p) columns.push_back({"P" + std::to_string(p), 'C', 250});
+  DbfWriter writer(columns);
+  const int n = 5000;
+  std::vector<std::pair<int, int>> expected;  // key, seq
+  for (int s = 0; s < n; ++s) {
+    const int key = s == n - 1 ? 1001 : s < n / 2 ? 2 * s : 2 * (s - n / 2) + 1;
+    std::vector<std::string> row = {std::to_string(key), std::to_string(s)};
+    for (int p = 0; p < 16; ++p)
+      row.push_back("row " + std::to_string(s) + " part " + std::to_string(p));
+    writer.AddRow(row);
+    if (s % 100 == 7) writer.AddRow({"0", "999999"}, true);
+    expected.push_back({key, s});
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  const std::string bytes = writer.Finish();
+  ASSERT_GT(bytes.size(), 16u << 20);  // more than one window
+  TUniTable table;
+  OpenBytes(table, bytes, u"K");
+  EXPECT_EQ(table.RecordCount(), n);
+  EXPECT_EQ(table.DeletedCount(), n / 100);
+  for (int pass = 0; pass < 2; ++pass) {  // a second walk starts again from the first window
+    int rows = 0;
+    for (table.First(); !table.Eof(); table.Next(), ++rows) {
+      ASSERT_LT(rows, n);
+      const int seq = expected[static_cast<std::size_t>(rows)].second;
+      ASSERT_EQ(table.FieldByName(u"SEQ").AsInteger(), seq) << "row " << rows;
+      ASSERT_EQ(table.FieldByName(u"K").AsInteger(),
+                expected[static_cast<std::size_t>(rows)].first);
+      ASSERT_EQ(table.FieldByName(u"P15").AsString(),
+                u"row " + Utf8ToUtf16(std::to_string(seq)) + u" part 15");
+    }
+    EXPECT_EQ(rows, n);
+  }
+}
+
+TEST(TableRows, CompactOrderKeysOrderAsTheFullKeys) {
+  // Every pair of values that both have a 32-bit key compares as their full keys do.
+  const struct {
+    char type;
+    std::vector<std::string> values;
+  } cases[] = {
+      {'N',
+       {"", "*", "0", "-0", "+0", "1", "-1", "2147483646", "2147483647", "-2147483647",
+        "-2147483648", "4294967295", "12.0", "12.5", "-0.0", "007", "1e3"}},
+      {'D', {"", "00000000", "00010101", "18991230", "20240131", "20240201", "99991231", "2024"}},
+      {'L', {"T", "F", "?", " ", "y", "n"}},
+  };
+  for (const auto& c : cases) {
+    for (const std::string& x : c.values) {
+      for (const std::string& y : c.values) {
+        const auto full = [&](const std::string& v) {
+          return c.type == 'N'   ? dbf::NumberKey(v)
+                 : c.type == 'D' ? dbf::DateKey(v)
+                                 : dbf::LogicalKey(v);
+        };
+        std::uint32_t kx, ky;
+        if (!dbf::CompactOrderKey(c.type, x, kx) || !dbf::CompactOrderKey(c.type, y, ky)) continue;
+        SCOPED_TRACE("\"" + x + "\" vs \"" + y + "\"");
+        EXPECT_EQ(kx < ky, full(x) < full(y));
+        EXPECT_EQ(ky < kx, full(y) < full(x));
+      }
+    }
+  }
+  // Fractions and magnitudes beyond 32 bits have none.
+  std::uint32_t key;
+  EXPECT_FALSE(dbf::CompactOrderKey('N', "12.5", key));
+  EXPECT_FALSE(dbf::CompactOrderKey('N', "4294967295", key));
+  EXPECT_FALSE(dbf::CompactOrderKey('N', "-2147483648", key));
+  EXPECT_FALSE(dbf::CompactOrderKey('C', "1", key));
 }
 
 TEST(TableRows, MissingColumnsRaise) {

@@ -98,7 +98,8 @@ TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
     options.rows = 12;
     options.deleted = 3;
     WriteLedger(options);
-    const std::string sub = "A" + std::to_string(variant);
+    std::string sub = "A";  // built in two steps: GCC 12 at -O3 warns wrongly on "A" + string
+    sub += std::to_string(variant);
     const auto result = Run({Ledger(), "3", sub, Out()});
     ASSERT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError, "");
