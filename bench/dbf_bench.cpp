@@ -1,51 +1,17 @@
 // Opening and walking a ledger rows table of 1,000,000 rows: rows per second, and the peak of
-// heap memory the table engine holds while doing it (counted by the allocation functions below),
+// heap memory the table engine holds while doing it (counted by the shared allocation counter),
 // next to the size of the file.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "dbf/table.h"
 #include "dbf_writer.h"
+#include "heap_counter.h"
 #include "support/unicode.h"
-
-namespace {
-
-std::atomic<long long> gLive{0};
-std::atomic<long long> gPeak{0};
-
-void Count(long long delta) {
-  const long long now = gLive.fetch_add(delta) + delta;
-  long long peak = gPeak.load();
-  while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
-  }
-}
-
-}  // namespace
-
-// Every allocation carries its size in front, so that freeing it can be counted.
-void* operator new(std::size_t size) {
-  auto* p = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-  if (p == nullptr) throw std::bad_alloc();
-  *p = size;
-  Count(static_cast<long long>(size));
-  return reinterpret_cast<char*>(p) + sizeof(std::max_align_t);
-}
-void operator delete(void* ptr) noexcept {
-  if (ptr == nullptr) return;
-  auto* p = reinterpret_cast<std::size_t*>(static_cast<char*>(ptr) - sizeof(std::max_align_t));
-  Count(-static_cast<long long>(*p));
-  std::free(p);
-}
-void operator delete(void* ptr, std::size_t) noexcept {
-  operator delete(ptr);
-}
 
 namespace {
 
@@ -101,8 +67,8 @@ void OpenAndWalk(benchmark::State& state, bool inOrder) {
   const std::u16string name = ledgerix::Utf8ToUtf16(std::filesystem::path(path).stem().string());
   long long rows = 0, peak = 0;
   for (auto _ : state) {
-    const long long before = gLive.load();
-    gPeak.store(before);
+    const long long before = ledgerix::bench::HeapLive();
+    ledgerix::bench::ResetHeapPeak();
     ledgerix::TUniTable table(&connection, name);
     table.IndexFieldNames = u"K1";
     table.Open();
@@ -118,7 +84,7 @@ void OpenAndWalk(benchmark::State& state, bool inOrder) {
     benchmark::DoNotOptimize(sum);
     benchmark::DoNotOptimize(texts);
     table.Close();
-    peak = std::max(peak, gPeak.load() - before);
+    peak = std::max(peak, ledgerix::bench::HeapPeak() - before);
   }
   state.counters["rows/s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);

@@ -3,50 +3,17 @@
 // the rows are walked (expected: a handful for the whole walk, none per row).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "dbf/table.h"
 #include "dbf_writer.h"
+#include "heap_counter.h"
 #include "jpk/rows2.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "xml/document.h"
-
-// The replacements below pair malloc with free, which the compiler cannot see through once the
-// calls are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace ledgerix {
 namespace {
@@ -107,9 +74,9 @@ void BM_WriteRows2(benchmark::State& state) {
     TXML xml(u"bench.xml", dir, u"1.0", u"UTF-8", dir + u"bench.rap");
     xml.AddNode(u"JPK", u"");
     TWiersze2 writer(table);
-    const long before = gAllocations.load(std::memory_order_relaxed);
+    const long before = bench::HeapAllocations();
     const bool ok = writer.Zapisz2XML(xml);
-    allocations += gAllocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::HeapAllocations() - before;
     if (!ok || writer.DajLWierszy() != kRows) state.SkipWithError("the rows were not written");
     rows += writer.DajLWierszy();
     xml.Zapisz();

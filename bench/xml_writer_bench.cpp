@@ -4,47 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <optional>
 #include <string>
 
+#include "heap_counter.h"
 #include "jpk/formats.h"
 #include "support/unicode.h"
 #include "xml/document.h"
-
-// The replacements below pair malloc with free, which the compiler cannot see through once the
-// calls are inlined.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace ledgerix {
 namespace {
@@ -96,9 +63,9 @@ void RunRows(benchmark::State& state, WriteRow writeRow) {
       rowsInDocument = 0;
       state.ResumeTiming();
     }
-    const long before = g_allocations.load(std::memory_order_relaxed);
+    const long before = bench::HeapAllocations();
     writeRow(*xml);
-    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    allocations += bench::HeapAllocations() - before;
     ++rowsInDocument;
   }
   xml.reset();
