@@ -1,17 +1,103 @@
 #include "testing/run.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <stdexcept>
 
+#include "support/unicode.h"
 #include "testing/temp_dir.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace ledgerix::testing_support {
+
+#ifdef _WIN32
+
+namespace {
+
+// One argument quoted so that the child's CommandLineToArgvW gives it back unchanged.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, L'\\');
+  out.push_back(L'"');
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string text = Utf8ToUtf16(utf8);
+  return std::wstring(text.begin(), text.end());
+}
+
+}  // namespace
+
+RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                     const std::filesystem::path& workingDirectory) {
+  const std::filesystem::path errFile =
+      workingDirectory / (".stderr-" + std::to_string(::GetCurrentProcessId()));
+  std::wstring commandLine = Quoted(program.wstring());
+  for (const std::string& a : args) commandLine += L" " + Quoted(Wide(a));
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE err = ::CreateFileW(errFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                   &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr);
+  if (err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("cannot redirect the standard handles");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::wstring directory = workingDirectory.wstring();
+  const BOOL started =
+      ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, directory.c_str(), &startup, &process);
+  ::CloseHandle(err);
+  ::CloseHandle(in);
+  if (!started) throw std::runtime_error("cannot start " + program.string());
+
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process.hProcess, &code);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  RunResult result;
+  result.exitCode = static_cast<int>(code);
+  result.standardError = ReadFile(errFile);
+  std::filesystem::remove(errFile);
+  return result;
+}
+
+#else
 
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory) {
@@ -46,10 +132,12 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
   return result;
 }
 
+#endif
+
 std::filesystem::path InstallConverter(const std::filesystem::path& directory) {
-  const std::filesystem::path copy = directory / "ledgerix";
-  std::filesystem::copy_file(LEDGERIX_BINARY, copy,
-                             std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path binary = LEDGERIX_BINARY;
+  const std::filesystem::path copy = directory / binary.filename();
+  std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
 
