@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/data_module.h"
 #include "dbf_writer.h"
+#include "platform/files.h"
 #include "support/runlog.h"
 #include "support/unicode.h"
 #include "testing/temp_dir.h"
@@ -181,16 +183,16 @@ TEST_P(NamingTest, CounterFollowsTheHighestPresent) {
   const NamingCase& c = GetParam();
   testing_support::TempDir target;
   const std::u16string sub = c.subdirectory;
-  const std::filesystem::path out = sub.empty() ? target.path() : target.path() / Utf16ToUtf8(sub);
+  const std::filesystem::path out = sub.empty() ? target.path() : target.path() / sub;
   std::filesystem::create_directories(out);
-  for (const auto& f : c.files) tools::WriteTable((out / Utf16ToUtf8(f)).string(), "");
-  for (const auto& d : c.directories) std::filesystem::create_directory(out / Utf16ToUtf8(d));
+  for (const auto& f : c.files) std::ofstream(out / f, std::ios::binary);
+  for (const auto& d : c.directories) std::filesystem::create_directory(out / d);
   // The target directory is given without its separator, as on the command line.
   const std::u16string targetText = target.text().substr(0, target.text().size() - 1);
   TRaport report(u"/ledger/", c.prefix, targetText, sub);
   EXPECT_EQ(report.NazwaPliku, c.expected);
   EXPECT_EQ(report.KatDocelowy, target.text());
-  EXPECT_EQ(report.Podkatalog, sub.empty() ? u"/" : sub + u"/");
+  EXPECT_EQ(report.Podkatalog, sub + platform::PathSeparator());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -262,9 +264,12 @@ TEST(ReportNaming, MissingOutputDirectoryStartsAtOne) {
   testing_support::TempDir target;
   TRaport report(u"/ledger/", u"JPKKP", target.text() + u"nie-ma", u"A1");
   EXPECT_EQ(report.NazwaPliku, u"JPKKP001.xml");
+  // With neither directory given both are the separator alone: on Windows "\\", the root of
+  // the current drive.
   TRaport rooted(u"/ledger/", u"JPKKP", u"", u"");
-  EXPECT_EQ(rooted.KatDocelowy, u"/");
-  EXPECT_EQ(rooted.Podkatalog, u"/");
+  const std::u16string separator(1, platform::PathSeparator());
+  EXPECT_EQ(rooted.KatDocelowy, separator);
+  EXPECT_EQ(rooted.Podkatalog, separator);
   EXPECT_EQ(rooted.NazwaPliku, u"JPKKP001.xml");
 }
 

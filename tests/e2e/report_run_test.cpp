@@ -21,6 +21,8 @@ using testing_support::CompareLines;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
 using testing_support::SummaryFor;
+// Paths in the converter's texts: "/" on Linux, "\\" on Windows.
+const auto Sep = testing_support::Separator;
 using Lines = std::vector<std::string>;
 
 const std::string kUnderline(80, '-');
@@ -48,8 +50,8 @@ class ReportRun : public ::testing::Test {
     dir_.MakeDir("ledger");
   }
 
-  std::string Ledger() const { return (dir_.path() / "ledger").string() + "/"; }
-  std::string Out() const { return (dir_.path() / "out").string() + "/"; }
+  std::string Ledger() const { return (dir_.path() / "ledger").string() + Sep(); }
+  std::string Out() const { return (dir_.path() / "out").string() + Sep(); }
   fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
 
   void WriteLedger(tools::LedgerOptions options) {
@@ -108,8 +110,10 @@ TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
     const std::string name = "JPKKP_" + sub + "_001.xml";
     const fs::path xml = fs::path(Out()) / sub / name;
     ASSERT_TRUE(fs::exists(xml));
-    EXPECT_EQ(Validate(xml), "");
-    EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), Out() + sub + "/" + name + "\r\n");
+    if (testing_support::kShellToolsRun) {
+      EXPECT_EQ(Validate(xml), "");
+    }
+    EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), Out() + sub + Sep() + name + "\r\n");
 
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file(xml.c_str()));
@@ -208,7 +212,7 @@ TEST_F(ReportRun, EachMissingTableIsLoggedAndNothingIsWritten) {
 }
 
 TEST_F(ReportRun, LedgerDirectoryThatDoesNotExistIsLogged) {
-  const std::string missing = (dir_.path() / "nowhere").string() + "/";
+  const std::string missing = (dir_.path() / "nowhere").string() + Sep();
   ASSERT_EQ(Run({missing, "3", "", Out()}).exitCode, 0);
   EXPECT_EQ(CompareRunEntries(Entry("Otwieranie baz danych", "1200: Nieudane połączenie z bazami",
                                     {"Nieudane połączenie z bazami w katalogu ", missing})),
@@ -221,10 +225,11 @@ TEST_F(ReportRun, OutputDirectoriesAreMadeAndNamesCountOn) {
   const std::string target = Out() + "year";  // two levels: out/year/ and out/year/A1/
   fs::create_directories(Out());
   ASSERT_EQ(Run({Ledger(), "3", "A1", target}).exitCode, 0);
-  ASSERT_EQ(Run({Ledger(), "3", "A1", target + "/"}).exitCode, 0);
-  EXPECT_TRUE(fs::exists(target + "/A1/JPKKP_A1_001.xml"));
-  EXPECT_TRUE(fs::exists(target + "/A1/JPKKP_A1_002.xml"));
-  EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), target + "/A1/JPKKP_A1_002.xml\r\n");
+  ASSERT_EQ(Run({Ledger(), "3", "A1", target + Sep()}).exitCode, 0);
+  const std::string out = target + Sep() + "A1" + Sep();
+  EXPECT_TRUE(fs::exists(out + "JPKKP_A1_001.xml"));
+  EXPECT_TRUE(fs::exists(out + "JPKKP_A1_002.xml"));
+  EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), out + "JPKKP_A1_002.xml\r\n");
 }
 
 TEST_F(ReportRun, NeitherTargetNorSubdirectoryNamesNoDirectory) {
@@ -233,7 +238,7 @@ TEST_F(ReportRun, NeitherTargetNorSubdirectoryNamesNoDirectory) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError.rfind("LEDGERIX: ", 0), 0u) << result.standardError;
   EXPECT_EQ(CompareRunEntries(Entry("Zapis danych do pliku XML", "1100: Nie znaleziono katalogu",
-                                    {"Katalog: //"})),
+                                    {"Katalog: " + Sep() + Sep()})),
             "");
   EXPECT_EQ(ReadFile(Summary()), SummaryFor("1100: Nie znaleziono katalogu"));
 }

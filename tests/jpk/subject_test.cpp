@@ -347,7 +347,9 @@ TEST(SubjectSection, HeaderAndSubjectPassTheSchemaOfTheirVariant) {
       doc.Save();
       const std::string command = std::string(LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir '") +
                                   doc.file().string() + "' >/dev/null 2>&1";
-      EXPECT_EQ(std::system(command.c_str()), 0) << testing_support::ReadFile(doc.file());
+      if (testing_support::kShellToolsRun) {
+        EXPECT_EQ(std::system(command.c_str()), 0) << testing_support::ReadFile(doc.file());
+      }
     }
   }
 }

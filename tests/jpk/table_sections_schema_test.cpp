@@ -16,6 +16,7 @@
 #include "support/text.h"
 #include "testing/jpk_sections.h"
 #include "testing/section_document.h"
+#include "testing/temp_dir.h"
 
 namespace ledgerix {
 namespace {
@@ -112,7 +113,9 @@ TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
     const std::string report = (ledger.out / "validate.out").string();
     const std::string command = "'" LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir' '" +
                                 document + "' >'" + report + "' 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(report) << ReadFile(document);
+    if (testing_support::kShellToolsRun) {
+      EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(report) << ReadFile(document);
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage_tables.h"
+
 namespace ledgerix::platform {
 namespace {
 
@@ -19,6 +21,32 @@ TEST(Windows1250, DecodesEveryByteAndEncodesItBack) {
   for (int b : {0x81, 0x83, 0x88, 0x90, 0x98}) EXPECT_EQ(text[b], char16_t(b));
   EXPECT_EQ(EncodeCodePage(1250, text), all);
   EXPECT_EQ(EncodeCodePage(1250, u"a\u4E2Db\U0001F600"), "a?b??");
+}
+
+// Every code page a table may name decodes each byte to one character and encodes it back, the
+// same on every system: on Windows through the system's conversion (Mazovia, which Windows
+// lacks, through the shared table), which must agree with the tables of the other systems.
+TEST(CodePages, EverySupportedCodePageMatchesItsTableBothWays) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  for (const int codePage : {437, 620, 850, 852, 866, 1250, 1251, 1252}) {
+    SCOPED_TRACE(codePage);
+    ASSERT_TRUE(CodePageSupported(codePage));
+    const HighHalf* table = CodePageTable(codePage);
+    ASSERT_NE(table, nullptr);
+    const std::u16string text = DecodeCodePage(codePage, all);
+    ASSERT_EQ(text.size(), 256u);
+    for (int b = 0; b < 256; ++b) {
+      EXPECT_EQ(text[b], b < 0x80 ? char16_t(b) : (*table)[b - 0x80]) << "byte " << b;
+    }
+    EXPECT_EQ(EncodeCodePage(codePage, text), all);
+  }
+  // Code pages without a table are not supported and decode as Windows-1250.
+  EXPECT_FALSE(CodePageSupported(1253));
+  EXPECT_EQ(DecodeCodePage(1253, "\xB9"), u"ą");
+  EXPECT_EQ(EncodeCodePage(1253, u"ą"), "\xB9");
+  // No look-alike replaces a character the code page lacks.
+  EXPECT_EQ(EncodeCodePage(1252, u"ąść"), "???");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "support/text.h"
 #include "support/unicode.h"
 #include "testing/temp_dir.h"
@@ -17,9 +18,9 @@ TEST(ListaPlikow, WildcardsAndLetterCaseOverEveryKindOfEntry) {
   testing_support::TempDir dir;
   // Files of both cases and a directory.
   for (const char* f : {"JPKKP001.xml", "jpkkp002.XML", "łódź22.xml", "JPKKP.txt", "other.xml"}) {
-    std::ofstream(dir.path() / f).put('x');
+    std::ofstream(dir / f).put('x');
   }
-  std::filesystem::create_directory(dir.path() / "ŁÓDŹ1.xml");
+  std::filesystem::create_directory(dir / "ŁÓDŹ1.xml");
 
   const auto list = [&](const std::u16string& pattern) {
     std::vector<std::u16string> names = ListaPlikow(dir.text() + pattern);
@@ -31,7 +32,7 @@ TEST(ListaPlikow, WildcardsAndLetterCaseOverEveryKindOfEntry) {
   EXPECT_EQ(list(u"Łódź*.xml"), (std::vector<std::u16string>{u"ŁÓDŹ1.xml", u"łódź22.xml"}));
   EXPECT_EQ(list(u"łódź?.xml"), (std::vector<std::u16string>{u"ŁÓDŹ1.xml"}));
   EXPECT_TRUE(list(u"none*").empty());
-  EXPECT_TRUE(ListaPlikow(dir.text() + u"missing/" + u"*").empty());
+  EXPECT_TRUE(ListaPlikow(dir.text() + u"missing" + platform::PathSeparator() + u"*").empty());
 }
 
 }  // namespace

@@ -1,26 +1,131 @@
 #include "testing/run.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <stdexcept>
 
+#include "support/unicode.h"
 #include "testing/temp_dir.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace ledgerix::testing_support {
+
+namespace {
+
+// A file of its own for each started program's standard error.
+std::filesystem::path ErrorFile(const std::filesystem::path& workingDirectory) {
+  static std::atomic<unsigned> started{0};
+#ifdef _WIN32
+  const unsigned long self = ::GetCurrentProcessId();
+#else
+  const long self = ::getpid();
+#endif
+  return workingDirectory /
+         (".stderr-" + std::to_string(self) + "-" + std::to_string(started.fetch_add(1)));
+}
+
+#ifdef _WIN32
+// One argument quoted so that the child's CommandLineToArgvW gives it back unchanged.
+std::wstring Quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes before a quote are doubled, and the quote escaped.
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, L'\\');
+  out.push_back(L'"');
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  const std::u16string text = Utf8ToUtf16(utf8);
+  return std::wstring(text.begin(), text.end());
+}
+#endif
+
+}  // namespace
+
+#ifdef _WIN32
 
 StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,
                             const std::filesystem::path& workingDirectory) {
-  static std::atomic<unsigned> started{0};
   StartedProgram result;
-  result.errorFile = workingDirectory / (".stderr-" + std::to_string(::getpid()) + "-" +
-                                         std::to_string(started.fetch_add(1)));
+  result.errorFile = ErrorFile(workingDirectory);
+  std::wstring commandLine = Quoted(program.wstring());
+  for (const std::string& a : args) commandLine += L" " + Quoted(Wide(a));
+
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE err = ::CreateFileW(result.errorFile.wstring().c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_EXISTING, 0, nullptr);
+  if (err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)
+    throw std::runtime_error("cannot redirect the standard handles");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  const std::wstring directory = workingDirectory.wstring();
+  const BOOL started =
+      ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                       nullptr, directory.c_str(), &startup, &process);
+  ::CloseHandle(err);
+  ::CloseHandle(in);
+  if (!started) throw std::runtime_error("cannot start " + program.string());
+  ::CloseHandle(process.hThread);
+  result.process = reinterpret_cast<std::intptr_t>(process.hProcess);
+  return result;
+}
+
+RunResult WaitProgram(const StartedProgram& started) {
+  const HANDLE process = reinterpret_cast<HANDLE>(started.process);
+  ::WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  ::GetExitCodeProcess(process, &code);
+  ::CloseHandle(process);
+  RunResult result;
+  result.exitCode = static_cast<int>(code);
+  result.standardError = ReadFile(started.errorFile);
+  std::filesystem::remove(started.errorFile);
+  return result;
+}
+
+#else
+
+StartedProgram StartProgram(const std::filesystem::path& program,
+                            const std::vector<std::string>& args,
+                            const std::filesystem::path& workingDirectory) {
+  StartedProgram result;
+  result.errorFile = ErrorFile(workingDirectory);
   std::vector<std::string> argvStore{program.string()};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -40,13 +145,13 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   posix_spawn_file_actions_destroy(&actions);
   std::filesystem::current_path(previous);
   if (rc != 0) throw std::runtime_error("cannot start " + program.string());
-  result.pid = pid;
+  result.process = pid;
   return result;
 }
 
 RunResult WaitProgram(const StartedProgram& started) {
   int status = 0;
-  ::waitpid(started.pid, &status, 0);
+  ::waitpid(static_cast<pid_t>(started.process), &status, 0);
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.standardError = ReadFile(started.errorFile);
@@ -54,15 +159,17 @@ RunResult WaitProgram(const StartedProgram& started) {
   return result;
 }
 
+#endif
+
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory) {
   return WaitProgram(StartProgram(program, args, workingDirectory));
 }
 
 std::filesystem::path InstallConverter(const std::filesystem::path& directory) {
-  const std::filesystem::path copy = directory / "ledgerix";
-  std::filesystem::copy_file(LEDGERIX_BINARY, copy,
-                             std::filesystem::copy_options::overwrite_existing);
+  const std::filesystem::path binary = LEDGERIX_BINARY;
+  const std::filesystem::path copy = directory / binary.filename();
+  std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
 }
 

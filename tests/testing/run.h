@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
 
 // A program started without waiting for it, so that several run at the same time.
 struct StartedProgram {
-  int pid = -1;
+  std::intptr_t process = -1;  // the process id, or the process handle on Windows
   std::filesystem::path errorFile;  // its standard error
 };
 StartedProgram StartProgram(const std::filesystem::path& program,

@@ -1,20 +1,50 @@
 #include "testing/temp_dir.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <stdlib.h>
+#endif
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/files.h"
 #include "support/unicode.h"
 
 namespace ledgerix::testing_support {
 
+#ifdef _WIN32
+TempDir::TempDir() {
+  // A name unique among processes and among the directories of this one.
+  static std::atomic<unsigned> counter{0};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate =
+        base / ("ledgerix-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                std::to_string(::GetTickCount64() % 100000) + "-" + std::to_string(counter++));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary directory");
+}
+#else
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "ledgerix-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
+#endif
 
 TempDir::~TempDir() {
   std::error_code ec;
@@ -24,7 +54,16 @@ TempDir::~TempDir() {
 }
 
 std::u16string TempDir::text() const {
-  return Utf8ToUtf16(path_.string() + "/");
+  return PathText(path_) + platform::PathSeparator();
+}
+
+std::u16string PathText(const std::filesystem::path& path) {
+  const auto utf8 = path.u8string();
+  return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
+}
+
+std::filesystem::path Utf8Path(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 std::vector<std::string> TempDir::Names() const {
@@ -36,7 +75,7 @@ std::vector<std::string> TempDir::Names() const {
 }
 
 std::filesystem::path TempDir::WriteFile(const std::string& name, const std::string& bytes) const {
-  const std::filesystem::path file = path_ / name;
+  const std::filesystem::path file = *this / name;
   std::filesystem::create_directories(file.parent_path());
   std::ofstream out(file, std::ios::binary);
   out << bytes;
@@ -44,9 +83,13 @@ std::filesystem::path TempDir::WriteFile(const std::string& name, const std::str
 }
 
 std::filesystem::path TempDir::MakeDir(const std::string& name) const {
-  const std::filesystem::path dir = path_ / name;
+  const std::filesystem::path dir = *this / name;
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+std::string Separator() {
+  return std::string(1, static_cast<char>(platform::PathSeparator()));
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -6,6 +6,9 @@
 
 namespace ledgerix::testing_support {
 
+// A path from UTF-8 text (a narrow text alone is taken in the ANSI code page on Windows).
+std::filesystem::path Utf8Path(const std::string& utf8);
+
 // A directory of its own for one test, removed with everything in it at the end.
 class TempDir {
  public:
@@ -17,8 +20,9 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   // The directory as the converter's texts hold it, ending in the separator.
   std::u16string text() const;
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Names are UTF-8; the file's path as UTF-8 text.
+  std::string file(const std::string& name) const { return (*this / name).string(); }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / Utf8Path(name); }
   // The names of the directory's entries.
   std::vector<std::string> Names() const;
 
@@ -28,6 +32,24 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The path as the converter's texts hold it.
+std::u16string PathText(const std::filesystem::path& path);
+
+// The converter's path separator as UTF-8 text: "/" on Linux, "\\" on Windows.
+std::string Separator();
+
+// True where the tests can run the host's shell tools (xmllint, the schema script); the
+// Windows build runs without them, and the Linux build checks the same documents.
+#ifdef _WIN32
+inline constexpr bool kShellToolsRun = false;
+#else
+inline constexpr bool kShellToolsRun = true;
+#endif
+#define LEDGERIX_SKIP_WITHOUT_SHELL_TOOLS()                                                  \
+  if (!::ledgerix::testing_support::kShellToolsRun)                                          \
+  GTEST_SKIP() << "xmllint and the schema script run only in the Linux build, which checks " \
+                  "the same documents"
 
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);

@@ -73,7 +73,9 @@ TEST_F(XmlWriter, WritesOneElementPerLineIndentedByLevel) {
                 "  </Naglowek>\r\n"
                 "  <Ostatni>1</Ostatni>\r\n"
                 "</JPK>\r\n");
-  EXPECT_EQ(Xmllint("--noout"), 0);
+  if (testing_support::kShellToolsRun) {
+    EXPECT_EQ(Xmllint("--noout"), 0);
+  }
 }
 
 TEST_F(XmlWriter, EmptyRootIsOneEmptyElement) {
@@ -130,7 +132,9 @@ TEST_F(XmlWriter, EscapesMarkupAndKeepsEveryCharacterOnReading) {
                          "<R>\r\n  <T v=\"a&amp;b&lt;c>d&quot;e'f&#9;g&#10;h&#13;i ]]> " +
                          "\xF0\x9F\x98\x80 \xC5\xBC\">a&amp;b&lt;c&gt;d\"e'f\tg\nh&#13;i ]]&gt; "
                          "\xF0\x9F\x98\x80 \xC5\xBC</T>\r\n</R>\r\n");
-  EXPECT_EQ(Xmllint("--noout"), 0);
+  if (testing_support::kShellToolsRun) {
+    EXPECT_EQ(Xmllint("--noout"), 0);
+  }
 
   TXML reader = Writer();
   ASSERT_TRUE(reader.Odczyt());
@@ -157,6 +161,7 @@ TEST_F(XmlWriter, RootNamespaceCoversChildrenWithoutDeclarations) {
   const std::string saved = Saved();
   EXPECT_THAT(saved, HasSubstr("  <Podmiot1>\r\n    <etd:NIP>1234567890</etd:NIP>\r\n"));
   EXPECT_EQ(saved.find("xmlns=\"\""), std::string::npos);
+  LEDGERIX_SKIP_WITHOUT_SHELL_TOOLS();
   ASSERT_EQ(Xmllint("--noout"), 0);
 
   std::string uri;
@@ -262,10 +267,10 @@ TEST_F(XmlWriter, NothingAppearsUnderTheNameBeforeSaving) {
 
 TEST_F(XmlWriter, SaveReplacesTheFileAndWritesTheReport) {
   TempDir ledger;  // the report goes to another directory, as in a run
-  const std::filesystem::path target = dir.path() / "kat ż";
+  const std::filesystem::path target = dir / "kat ż";
   std::filesystem::create_directory(target);
   dir.WriteFile("kat ż/doc.xml", "old");
-  const std::u16string directory = Utf8ToUtf16(target.string());
+  const std::u16string directory = testing_support::PathText(target);
   {
     TXML xml(u"doc.xml", directory, u"1.0", u"UTF-8", ledger.text() + u"LEDGERIX.rap");
     xml.AddNode(u"R", u"");
@@ -273,7 +278,7 @@ TEST_F(XmlWriter, SaveReplacesTheFileAndWritesTheReport) {
   }
   EXPECT_EQ(ReadFile(target / "doc.xml"), std::string(kDeclaration) + "<R/>\r\n");
   // The path in the ANSI code page (ż is 0xBF there), then CR LF, nothing else.
-  std::string path = target.string() + "/doc.xml";
+  std::string path = target.string() + testing_support::Separator() + "doc.xml";
   path.replace(path.find("\xC5\xBC"), 2, "\xBF");
   EXPECT_EQ(ReadFile(ledger / "LEDGERIX.rap"), path + "\r\n");
   EXPECT_THAT(ledger.Names(), ElementsAre("LEDGERIX.rap"));

@@ -1,0 +1,48 @@
+#include "platform/system.h"
+
+#include "platform/win32/native.h"
+// After windows.h, which it builds on.
+#include <shellapi.h>
+
+#include "support/unicode.h"
+
+namespace ledgerix::platform {
+
+std::vector<std::u16string> CommandLineParameters(int argc, char** argv) {
+  // The narrow arguments hold the ANSI code page's rendering of the command line, which loses
+  // every letter outside it; the wide command line is split by the system's own rules instead.
+  std::vector<std::u16string> params;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide != nullptr) {
+    for (int i = 1; i < count; ++i) params.push_back(win32::FromWide(wide[i], wcslen(wide[i])));
+    ::LocalFree(wide);
+    return params;
+  }
+  for (int i = 1; i < argc; ++i) params.push_back(Utf8ToUtf16(argv[i]));
+  return params;
+}
+
+void ShowErrorMessage(const std::u16string& title, const std::u16string& message) {
+  const std::u16string line = title + u": " + message + u"\r\n";
+  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  DWORD mode = 0;
+  DWORD written = 0;
+  if (::GetConsoleMode(err, &mode)) {
+    // A console shows the text in its own characters.
+    ::WriteConsoleW(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    return;
+  }
+  // Redirected, the line goes out in UTF-8, as on other systems.
+  const std::string bytes = Utf16ToUtf8(line);
+  ::WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+LocalTime Now() {
+  SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+}  // namespace ledgerix::platform

@@ -1,0 +1,90 @@
+// The path rules of the host: "/" on Linux and "\" on Windows between names and at the end of a
+// directory text. Where the systems differ, each case states both forms.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/files.h"
+#include "support/error.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix::platform {
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+const std::u16string kSep(1, PathSeparator());
+
+TEST(PathRules, SeparatorAloneIsTheRootAndTwoNameNothing) {
+  EXPECT_EQ(PathSeparator(), kWindows ? u'\\' : u'/');
+  // "\" is the root of the current drive on Windows, "/" the root on Linux.
+  EXPECT_TRUE(DirectoryExists(kSep));
+  // "\\" (Linux: "//") is the start of a network path without a server: it names nothing.
+  const std::u16string two = kSep + kSep;
+  EXPECT_FALSE(DirectoryExists(two));
+  EXPECT_FALSE(FileExists(two));
+  EXPECT_FALSE(CreateDirectoryLevel(two));
+  EXPECT_TRUE(DirectoryEntries(two).empty());
+  std::string bytes;
+  EXPECT_FALSE(ReadWholeFile(two, bytes));
+  EXPECT_THROW(WriteFileAtomically(two + u"x.txt", "x"), Error);
+  if (kWindows) {
+    const std::u16string drive = ExecutableDirectory().substr(0, 3);  // "C:\"
+    ASSERT_EQ(drive.substr(1), u":\\");
+    EXPECT_TRUE(DirectoryExists(drive));
+    EXPECT_FALSE(DirectoryEntries(drive).empty());
+  }
+}
+
+TEST(PathRules, DoubledSeparatorInsideNamesTheSameDirectory) {
+  testing_support::TempDir dir;
+  dir.WriteFile("a.txt", "abc");
+  const std::u16string doubled = dir.text() + kSep;
+  EXPECT_TRUE(DirectoryExists(doubled));
+  EXPECT_TRUE(FileExists(doubled + u"a.txt"));
+  EXPECT_EQ(DirectoryEntries(doubled), std::vector<std::u16string>{u"a.txt"});
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(doubled + u"a.txt", bytes));
+  EXPECT_EQ(bytes, "abc");
+}
+
+TEST(PathRules, DirectoriesAreMadeOneLevelAtATime) {
+  testing_support::TempDir dir;
+  EXPECT_TRUE(CreateDirectoryLevel(dir.text() + u"a" + kSep));  // with its separator
+  EXPECT_TRUE(CreateDirectoryLevel(dir.text() + u"b"));         // and without
+  EXPECT_FALSE(CreateDirectoryLevel(dir.text() + u"a"));        // exists already
+  EXPECT_FALSE(CreateDirectoryLevel(dir.text() + u"c" + kSep + u"d"));
+  EXPECT_TRUE(DirectoryExists(dir.text() + u"a"));
+  EXPECT_TRUE(DirectoryExists(dir.text() + u"b" + kSep));
+  EXPECT_FALSE(FileExists(dir.text() + u"a"));
+  EXPECT_FALSE(DirectoryExists(dir.text() + u"c"));
+}
+
+TEST(PathRules, LetterCaseOfNames) {
+  testing_support::TempDir dir;
+  dir.WriteFile("żółw.txt", "x");
+  // Windows' file systems ignore the case of letters, Polish ones included; Linux's do not.
+  EXPECT_TRUE(FileExists(dir.text() + u"żółw.txt"));
+  EXPECT_EQ(FileExists(dir.text() + u"ŻÓŁW.TXT"), kWindows);
+  EXPECT_EQ(DirectoryEntries(dir.text()), std::vector<std::u16string>{u"żółw.txt"});
+  EXPECT_TRUE(RemoveFile(dir.text() + u"żółw.txt"));
+  EXPECT_TRUE(DirectoryEntries(dir.text()).empty());
+  EXPECT_TRUE(RemoveFile(dir.text() + u"żółw.txt"));  // gone already
+}
+
+TEST(PathRules, ExecutableDirectoryEndsInTheSeparator) {
+  const std::u16string directory = ExecutableDirectory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_EQ(directory.back(), PathSeparator());
+  EXPECT_TRUE(DirectoryExists(directory));
+  EXPECT_TRUE(FileExists(directory + (kWindows ? u"ledgerix_tests.exe" : u"ledgerix_tests")));
+}
+
+}  // namespace
+}  // namespace ledgerix::platform

@@ -1,0 +1,68 @@
+// The Windows forms of the non-replacing commit and of the lock between processes.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/files.h"
+#include "support/error.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix::platform {
+namespace {
+
+using testing_support::ReadFile;
+
+TEST(Win32AtomicFile, CommitNewNeverReplacesAndKeepsTheFileForAnotherName) {
+  testing_support::TempDir dir;
+  dir.WriteFile("taken.xml", "old");
+  dir.MakeDir("dir.xml");
+  {
+    AtomicFile file(dir.text() + u"first.xml");
+    file.Write("new");
+    EXPECT_FALSE(file.CommitNew(dir.text() + u"taken.xml"));
+    EXPECT_FALSE(file.CommitNew(dir.text() + u"TAKEN.XML"));  // the same name in other letters
+    EXPECT_FALSE(file.CommitNew(dir.text() + u"dir.xml"));
+    EXPECT_TRUE(file.CommitNew(dir.text() + u"free.xml"));
+    EXPECT_EQ(file.target(), dir.text() + u"free.xml");
+  }
+  EXPECT_EQ(ReadFile(dir / "taken.xml"), "old");
+  EXPECT_EQ(ReadFile(dir / "free.xml"), "new");
+  {
+    AtomicFile file(dir.text() + u"x.xml");
+    file.Write("abandoned");
+    EXPECT_FALSE(file.CommitNew(dir.text() + u"taken.xml"));
+  }
+  // An abandoned file leaves nothing behind; Commit replaces.
+  EXPECT_EQ(dir.Names().size(), 3u);
+  WriteFileAtomically(dir.text() + u"taken.xml", "replaced");
+  EXPECT_EQ(ReadFile(dir / "taken.xml"), "replaced");
+}
+
+TEST(Win32FileLock, SecondHolderWaitsForTheFirst) {
+  testing_support::TempDir dir;
+  const std::u16string path = dir.text() + u"export.lock";
+  std::atomic<bool> acquired{false};
+  std::thread second;
+  {
+    FileLock first(path);
+    second = std::thread([&] {
+      FileLock lock(path);
+      acquired = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(acquired);
+  }
+  second.join();
+  EXPECT_TRUE(acquired);
+  EXPECT_TRUE(FileExists(path));  // the lock file stays in place
+  EXPECT_THROW(FileLock(dir.text() + u"missing" + PathSeparator() + u"x.lock"), Error);
+}
+
+}  // namespace
+}  // namespace ledgerix::platform
+
+#endif
