@@ -57,9 +57,9 @@ class Faults : public ::testing::Test {
   Faults() { dir_.MakeDir("logs"); }
 
   std::string Ledger(int i = 0) const {
-    return (dir_.path() / ("ledger" + std::to_string(i))).string() + "/";
+    return (dir_.path() / ("ledger" + std::to_string(i))).string() + testing_support::Separator();
   }
-  std::string Out() const { return (dir_.path() / "out").string() + "/"; }
+  std::string Out() const { return (dir_.path() / "out").string() + testing_support::Separator(); }
   fs::path LogDir() const { return dir_.path() / "bin" / "logs"; }
   fs::path LogFile() const { return LogDir() / "LEDGERIX.log"; }
   fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
@@ -214,8 +214,9 @@ TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
 
     // Every export wrote a document of its own, whole, and its report file names it.
     for (int i = 0; i < kExports; ++i) {
-      // The output directory is the target directory followed by the empty subdirectory "/".
-      const std::string directory = Out() + "/";
+      // The output directory is the target directory followed by the empty subdirectory, a lone
+      // separator.
+      const std::string directory = Out() + testing_support::Separator();
       const std::string report = ReadFile(Report(i));
       ASSERT_TRUE(report.starts_with(directory) && report.ends_with(".xml\r\n")) << report;
       const std::string name =

@@ -80,9 +80,9 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   for (const std::string& a : args) commandLine += L" " + Quoted(Wide(a));
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE err = ::CreateFileW(result.errorFile.wstring().c_str(), GENERIC_WRITE,
-                                   FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE err =
+      ::CreateFileW(result.errorFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inherit, OPEN_EXISTING, 0, nullptr);
   if (err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)

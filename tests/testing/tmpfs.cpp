@@ -1,14 +1,30 @@
 #include "testing/tmpfs.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
 namespace ledgerix::testing_support {
+
+#ifdef _WIN32
+
+// Windows has no tmpfs: the tests that need one skip.
+TmpfsMount::~TmpfsMount() = default;
+std::string TmpfsMount::Mount(const std::filesystem::path&, unsigned long) {
+  return "a tmpfs cannot be mounted on this system";
+}
+bool TmpfsMount::MakeReadOnly() {
+  return false;
+}
+void TmpfsMount::FillUp(const std::string&) const {}
+
+#else
 
 TmpfsMount::~TmpfsMount() {
   if (directory_.empty()) return;
@@ -44,5 +60,7 @@ void TmpfsMount::FillUp(const std::string& name) const {
   }
   ::close(fd);
 }
+
+#endif
 
 }  // namespace ledgerix::testing_support
