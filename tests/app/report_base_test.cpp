@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,8 @@ struct OpenFailure {
   const char16_t* table;
 };
 
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+
 class OpenFailureTest : public ReportBaseTest, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(OpenFailureTest, LogsTheTableAndTheDirectory) {
@@ -176,6 +179,9 @@ struct NamingCase {
   std::vector<std::u16string> directories;
   std::u16string expected;
 };
+
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
 
 class NamingTest : public ::testing::TestWithParam<NamingCase> {};
 
