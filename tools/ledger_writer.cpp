@@ -118,6 +118,33 @@ void VariedRow(const VariedTexts& texts, long i, long rows, int variant,
 
 }  // namespace
 
+std::vector<DbfColumn> SubjectColumns() {
+  return {{"NAZWA", 'C', 120},   {"REGON", 'C', 14},    {"KODKRAJU", 'C', 2}, {"WOJEWODZ", 'C', 36},
+          {"POWIAT", 'C', 36},   {"GMINA", 'C', 36},    {"ULICA", 'C', 65},   {"NRDOMU", 'C', 9},
+          {"NRLOKALU", 'C', 10}, {"MIEJSCOW", 'C', 56}, {"KOD", 'C', 8},      {"POCZTA", 'C', 56},
+          {"NIP", 'C', 10}};
+}
+
+std::vector<DbfColumn> InfoColumns() {
+  return {{"LP", 'N', 5},     {"P1", 'N', 16, 2}, {"P2", 'N', 16, 2}, {"P3", 'N', 16, 2},
+          {"P4", 'N', 16, 2}, {"P5A", 'D', 8},    {"P5B", 'N', 16, 2}};
+}
+
+std::vector<DbfColumn> RowColumns(int variant) {
+  std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
+                                    {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
+  for (int k = 7; k <= 15; ++k)
+    columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
+  if (variant == 1) {
+    columns.push_back({"K16", 'C', 100});
+  } else {
+    columns.push_back({"K16A", 'C', 100});
+    columns.push_back({"K16B", 'N', 16, 2});
+    columns.push_back({"K17", 'C', 100});
+  }
+  return columns;
+}
+
 void WriteLedger(const LedgerOptions& o) {
   std::string dir = o.dir;
   if (!dir.empty() && dir.back() != '/') dir.push_back('/');
@@ -138,20 +165,7 @@ void WriteLedger(const LedgerOptions& o) {
     t.Finish();
   }
   {
-    DbfWriter t({{"NAZWA", 'C', 120},
-                 {"REGON", 'C', 14},
-                 {"KODKRAJU", 'C', 2},
-                 {"WOJEWODZ", 'C', 36},
-                 {"POWIAT", 'C', 36},
-                 {"GMINA", 'C', 36},
-                 {"ULICA", 'C', 65},
-                 {"NRDOMU", 'C', 9},
-                 {"NRLOKALU", 'C', 10},
-                 {"MIEJSCOW", 'C', 56},
-                 {"KOD", 'C', 8},
-                 {"POCZTA", 'C', 56},
-                 {"NIP", 'C', 10}},
-                dir + "KPPODM1.dbf");
+    DbfWriter t(SubjectColumns(), dir + "KPPODM1.dbf");
     t.AddRow({Encode("Zakład Usług Różnych Łukasz Żółć", s), "123456785", "PL",
               Encode("mazowieckie", s), Encode("Łódź", s), Encode("Śródmieście", s),
               Encode("Źródlana", s), "12", "3", Encode("Łódź", s), "90-001", Encode("Łódź", s),
@@ -159,14 +173,7 @@ void WriteLedger(const LedgerOptions& o) {
     t.Finish();
   }
   {
-    DbfWriter t({{"LP", 'N', 5},
-                 {"P1", 'N', 16, 2},
-                 {"P2", 'N', 16, 2},
-                 {"P3", 'N', 16, 2},
-                 {"P4", 'N', 16, 2},
-                 {"P5A", 'D', 8},
-                 {"P5B", 'N', 16, 2}},
-                dir + "KPINFO.dbf");
+    DbfWriter t(InfoColumns(), dir + "KPINFO.dbf");
     if (!o.emptyInfo) {
       t.AddRow({"1", Money(1000000), Money(250050), Money(99), Money(0), "", ""});
       t.AddRow({"2", "", "", "", "", DbfWriter::Date(2024, 1, 31), Money(1234567)});
@@ -179,17 +186,7 @@ void WriteLedger(const LedgerOptions& o) {
     t.AddRow({"2", DbfWriter::Date(2024, 1, 31), Money(750025)});
     t.Finish();
   }
-  std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
-                                    {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
-  for (int k = 7; k <= 15; ++k)
-    columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
-  if (o.variant == 1) {
-    columns.push_back({"K16", 'C', 100});
-  } else {
-    columns.push_back({"K16A", 'C', 100});
-    columns.push_back({"K16B", 'N', 16, 2});
-    columns.push_back({"K17", 'C', 100});
-  }
+  const std::vector<DbfColumn> columns = RowColumns(o.variant);
   DbfWriter t(columns, dir + "KPWIERSZ.dbf");
   const std::string contractor = Encode("Hurtownia Świętokrzyska Spółka Jawna", s);
   const std::string address = Encode("ul. Żeromskiego 5, 25-001 Kielce", s);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "dbf_writer.h"
 
 namespace ledgerix::tools {
 
@@ -23,6 +26,12 @@ struct LedgerOptions {
   // Rows written in a fixed pseudo-random order of K1 instead of ascending K1.
   bool shuffle = false;
 };
+
+// The columns of the subject table KPPODM1, the info table KPINFO and the rows table KPWIERSZ of
+// a form variant, as the ledger's tables have them.
+std::vector<DbfColumn> SubjectColumns();
+std::vector<DbfColumn> InfoColumns();
+std::vector<DbfColumn> RowColumns(int variant);
 
 // Writes the tables, making the directory when it is missing; throws std::runtime_error when they
 // cannot be written.

@@ -1,6 +1,10 @@
 #include "app/report_kpir.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/data_module.h"
 #include "build_settings.h"
@@ -19,12 +23,75 @@
 #include "support/text.h"
 #include "support/unicode.h"
 #include "xml/document.h"
+#include "xml/schema_check.h"
 
 namespace ledgerix {
 
 namespace {
 
 constexpr const char16_t* kOperacjaZapisu = u"Zapis danych do pliku XML";
+constexpr const char16_t* kOperacjaKontroli = u"Kontrola zgodności ze schematem";
+// Complaints of the schema described one by one in the log; the rest are counted.
+constexpr std::size_t kOpisaneNaruszenia = 10;
+
+// The check against the schema runs unless the environment turns it off for the run.
+bool KontrolaWlaczona() {
+  const std::optional<std::u16string> ustawienie =
+      platform::EnvironmentVariable(u"LEDGERIX_SCHEMA_CHECK");
+  return !ustawienie || *ustawienie != u"0";
+}
+
+// A text of the document as one line of a log description: "|" would start a new line.
+std::u16string JednaLinia(std::u16string tekst) {
+  for (char16_t& c : tekst) {
+    if (c == u'|') c = u'\u00A6';
+    if (c == u'\r' || c == u'\n') c = u' ';
+  }
+  return tekst;
+}
+
+// The record number in the rows table of every row that a complaint names, found by walking
+// the table in the order the rows were written.
+std::vector<std::int32_t> RekordyWierszy(TUniTable& tabela,
+                                         const std::vector<SchemaViolation>& naruszenia) {
+  std::vector<std::int32_t> rekordy(naruszenia.size(), 0);
+  std::int64_t ostatni = 0;
+  for (const SchemaViolation& n : naruszenia) ostatni = std::max(ostatni, n.row);
+  if (ostatni == 0) return rekordy;
+  std::int64_t wiersz = 1;
+  for (tabela.First(); !tabela.Eof() && wiersz <= ostatni; tabela.Next(), ++wiersz) {
+    for (std::size_t i = 0; i < naruszenia.size(); ++i) {
+      if (naruszenia[i].row == wiersz) rekordy[i] = tabela.RecNo();
+    }
+  }
+  return rekordy;
+}
+
+// The description of a verdict that failed: the file, then each complaint described (where:
+// the ledger row by its "K_1" and its record, or the section; the element; the value; the
+// schema's words), then how many more there are.
+std::u16string OpisNaruszen(const SchemaVerdict& werdykt, const std::vector<std::int32_t>& rekordy,
+                            const std::u16string& plik, const std::u16string& katalog) {
+  std::u16string opis = u"Plik: " + plik + u"|Katalog: " + katalog;
+  for (std::size_t i = 0; i < werdykt.details.size(); ++i) {
+    const SchemaViolation& n = werdykt.details[i];
+    opis += u"|" + Utf8ToUtf16(std::to_string(i + 1)) + u". ";
+    if (n.row > 0) {
+      opis += u"Wiersz K_1 \"" + JednaLinia(n.k1) + u"\"";
+      if (rekordy[i] > 0) {
+        opis += u" (rekord " + Utf8ToUtf16(std::to_string(rekordy[i])) + u" w KPWIERSZ.dbf)";
+      }
+    } else {
+      opis += u"Sekcja " + n.section;
+    }
+    if (!n.element.empty()) opis += u", element " + n.element;
+    if (n.value) opis += u", wartość \"" + JednaLinia(*n.value) + u"\"";
+    opis += u": " + JednaLinia(n.message);
+  }
+  const std::int64_t dalsze = werdykt.count - static_cast<std::int64_t>(werdykt.details.size());
+  opis += u"|Dalsze naruszenia: " + Utf8ToUtf16(std::to_string(dalsze));
+  return opis;
+}
 
 std::u16string Uri(const char* host, const char16_t* path) {
   return Utf8ToUtf16(build::kUriScheme) + u"://" + Utf8ToUtf16(host) + path;
@@ -102,6 +169,12 @@ bool TRaport_KPIR::Raportuj() {
 
   Tfmdm& dm = *fmdm;
   WarForm = static_cast<std::uint8_t>(dm.mdNagl.FieldByName(u"WARFORM").AsInteger());
+  // Checks the document against the schema of its namespaces while it is written; it outlives
+  // the document, which hands it every byte.
+  std::unique_ptr<SchemaCheck> kontrola;
+  if (KontrolaWlaczona()) {
+    kontrola = std::make_unique<SchemaCheck>(SchemaFormOf(WarForm), kOpisaneNaruszenia);
+  }
   std::unique_ptr<TXML> dokument;
   // The document's own name: when another export took the settled name meanwhile, the save has
   // moved on to the next free one.
@@ -116,6 +189,7 @@ bool TRaport_KPIR::Raportuj() {
     PlikXML = dokument.get();
     TXML& xml = *dokument;
     xml.UstawKolejnaNazwe([this] { return DajNazwePliku(IdentNazwyPliku); });
+    xml.UstawKopie(kontrola.get());
 
     bool ok = xml.AddNode(u"JPK", TekstXML(AtrybutyKorzenia(WarForm), true));
     if (!ok) {
@@ -172,6 +246,22 @@ bool TRaport_KPIR::Raportuj() {
       if (ok) {
         const bool zapisano = xml.Zapisz();
         zapisana();
+        if (zapisano && kontrola) {
+          // The file stays saved as written, so that it can be looked into; the verdict goes to
+          // the log before the closing entry, and the error summary tells the caller.
+          const SchemaVerdict werdykt = kontrola->Finish();
+          if (!werdykt.checked) {
+            Log->addLog(kOperacjaKontroli, 9999,
+                        u"Plik: " + NazwaPliku + u"|Katalog: " + katalog +
+                            u"|Nie można sprawdzić dokumentu: " + JednaLinia(werdykt.failure),
+                        true);
+          } else if (!werdykt.valid()) {
+            Log->addLog(kOperacjaKontroli, 1303,
+                        OpisNaruszen(werdykt, RekordyWierszy(dm.mdWiersz, werdykt.details),
+                                     NazwaPliku, katalog),
+                        true);
+          }
+        }
         if (zapisano) {
           Log->addLog(u"Zakonczenie raportowania", 0,
                       u"Zapisano do pliku: " + NazwaPliku + u"|Katalog: " + Sciezka, true);

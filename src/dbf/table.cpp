@@ -536,4 +536,11 @@ void TUniTable::Next() {
   LoadEmpty();
 }
 
+std::int32_t TUniTable::RecNo() const {
+  if (!file_ || eof_) return 0;
+  const std::uint32_t slot =
+      inFileOrder_ ? position_ : static_cast<std::uint32_t>(order_[position_] & 0xFFFF'FFFFu);
+  return static_cast<std::int32_t>(slot + 1);
+}
+
 }  // namespace ledgerix

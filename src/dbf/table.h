@@ -130,6 +130,9 @@ class TUniTable {
   void First();
   void Next();
   bool Eof() const { return eof_; }
+  // The current row's record number in the file, counting from 1 with deleted records
+  // included; 0 past the last row.
+  std::int32_t RecNo() const;
 
  private:
   friend class TField;

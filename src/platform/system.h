@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,5 +18,8 @@ struct LocalTime {
 };
 // One reading of the local clock.
 LocalTime Now();
+
+// The value of an environment variable of the process; nothing when it is not set.
+std::optional<std::u16string> EnvironmentVariable(const std::u16string& name);
 
 }  // namespace ledgerix::platform

@@ -52,6 +52,7 @@ constexpr ErrorText kErrorTexts[] = {
     {1300, u"Błąd otwarcia pliku XML"},
     {1301, u"Błąd tworzenia węzła XML"},
     {1302, u"Błąd zapisu danych do pliku XML"},
+    {1303, u"Dokument niezgodny ze schematem JPK_PKPIR"},
     {1304, u"Bład odczytu danych z pliku XML"},
     {1305, u"Błąd przejścia do węzła"},
     {1306, u"Błąd odczytu wartości pola"},

@@ -16,6 +16,13 @@ namespace platform {
 class AtomicFile;
 }
 
+// Receives the bytes of a document as the writer produces them, in order.
+class DocumentSink {
+ public:
+  virtual ~DocumentSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
 // One XML document, used in one of two ways, never both:
 //
 // - Writing a new document. The calls arrive in document order and only ever append, so the
@@ -77,6 +84,9 @@ class TXML {
   bool Zapisz();
   // The rule `Zapisz` asks for the next name to try once `Plik` is taken.
   void UstawKolejnaNazwe(std::function<std::u16string()> kolejnaNazwa);
+  // Every byte of the document goes to `kopia` too, as it is written to the file (declaration
+  // and closing tags included); set before the first write. The sink is not owned.
+  void UstawKopie(DocumentSink* kopia);
 
   // Loads `Sciezka` followed by `Plik` when it exists, replacing the document and leaving every
   // open element; false, changing nothing, when the file is not there.
@@ -147,6 +157,7 @@ class TXML {
   bool rootDone_ = false;           // a root element has been started
   bool saved_ = false;
   std::function<std::u16string()> kolejnaNazwa_;  // empty: the save replaces a file of the name
+  DocumentSink* kopia_ = nullptr;                 // receives the bytes written, when set
   std::optional<std::u16string> failure_;         // the first error of a writing call
 
   std::unique_ptr<Reader> reader_;

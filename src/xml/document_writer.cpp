@@ -339,8 +339,10 @@ void TXML::Emit() {
     declaration += "\"?>";
     declaration += kLineEnd;
     file_->Write(declaration);
+    if (kopia_) kopia_->Write(declaration);
   }
   file_->Write(out_);
+  if (kopia_) kopia_->Write(out_);
 }
 
 bool TXML::AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty) {
@@ -460,6 +462,12 @@ bool TXML::Zapisz() {
 
 void TXML::UstawKolejnaNazwe(std::function<std::u16string()> kolejnaNazwa) {
   kolejnaNazwa_ = std::move(kolejnaNazwa);
+}
+
+void TXML::UstawKopie(DocumentSink* kopia) {
+  if (file_)
+    throw Error(u"The copy of a document is set before its first write: " + Sciezka + Plik);
+  kopia_ = kopia;
 }
 
 void TXML::UstawNazwe(std::u16string_view aPlik) {

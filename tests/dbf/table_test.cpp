@@ -34,6 +34,13 @@ std::vector<std::u16string> Walk(TUniTable& table, const char16_t* column) {
   return values;
 }
 
+// The record number in the file of each row of a walk.
+std::vector<std::int32_t> RecordNumbers(TUniTable& table) {
+  std::vector<std::int32_t> numbers;
+  for (table.First(); !table.Eof(); table.Next()) numbers.push_back(table.RecNo());
+  return numbers;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Conversions of one stored value.
 
@@ -153,12 +160,15 @@ TEST(TableRows, DeletedRecordsAreNeitherCountedNorWalked) {
   EXPECT_EQ(table.RecordCount(), 2);
   EXPECT_EQ(table.DeletedCount(), 2);
   EXPECT_EQ(Walk(table, u"ID"), (std::vector<std::u16string>{u"b", u"d"}));
+  EXPECT_EQ(RecordNumbers(table), (std::vector<std::int32_t>{2, 4}));
   // Also through the index of an order that the file does not have.
   const std::string shuffled =
       Numbered({{"9", "a"}, {"2", "b"}, {"5", "c"}, {"1", "d"}}, {false, true, false, true});
   OpenBytes(table, shuffled, u"KEY");
   EXPECT_EQ(table.RecordCount(), 2);
   EXPECT_EQ(Walk(table, u"ID"), (std::vector<std::u16string>{u"c", u"a"}));
+  EXPECT_EQ(RecordNumbers(table), (std::vector<std::int32_t>{3, 1}));
+  EXPECT_EQ(table.RecNo(), 0);  // past the last row
 }
 
 TEST(TableRows, EmptyTableIsAtItsEndAndReadsEmptyValues) {

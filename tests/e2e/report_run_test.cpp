@@ -11,6 +11,7 @@
 #include "ledger_writer.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
+#include "testing/schema.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -80,14 +81,6 @@ class ReportRun : public ::testing::Test {
                  {"Zapisano do pliku: " + file, "Katalog: " + Ledger()});
   }
 
-  // Validates a document against the official schemas of its form variant.
-  std::string Validate(const fs::path& xml) {
-    const auto result =
-        RunProgram("/bin/bash", {LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir", xml.string()},
-                   dir_.path());
-    return result.exitCode == 0 ? std::string() : result.standardError;
-  }
-
   testing_support::TempDir dir_;
   fs::path exe_ = testing_support::InstallConverter(dir_.path());
 };
@@ -110,9 +103,7 @@ TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
     const std::string name = "JPKKP_" + sub + "_001.xml";
     const fs::path xml = fs::path(Out()) / sub / name;
     ASSERT_TRUE(fs::exists(xml));
-    if (testing_support::kShellToolsRun) {
-      EXPECT_EQ(Validate(xml), "");
-    }
+    EXPECT_EQ(testing_support::SchemaComplaints(xml), "");
     EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), Out() + sub + Sep() + name + "\r\n");
 
     pugi::xml_document doc;
@@ -186,6 +177,14 @@ TEST_F(ReportRun, EmptyRowsOrInfoTablesStillSaveTheDocument) {
   EXPECT_EQ(Children(doc.child("JPK")),
             (std::vector<std::string>{"Naglowek", "Podmiot1", "PKPIRSpis", "PKPIRSpis"}));
   Lines entries = Entry("Tworzenie węzła PKPIRInfo", "1205: Brak danych w bazie", {"Baza: KPINFO"});
+  // The schema wants the info section: the document is saved, and the log says it is not valid.
+  const Lines check =
+      Entry("Kontrola zgodności ze schematem", "1303: Dokument niezgodny ze schematem JPK_PKPIR",
+            {"Plik: JPKKP001.xml", "Katalog: " + Out() + Sep(),
+             "1. Sekcja PKPIRSpis, element PKPIRSpis: Element 'PKPIRSpis': This "
+             "element is not expected. Expected is ( PKPIRInfo ).",
+             "Dalsze naruszenia: 0"});
+  entries.insert(entries.end(), check.begin(), check.end());
   const Lines closing = Closing("JPKKP001.xml");
   entries.insert(entries.end(), closing.begin(), closing.end());
   EXPECT_EQ(CompareRunEntries(entries), "");

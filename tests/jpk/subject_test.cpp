@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "jpk/control.h"
 #include "jpk/header.h"
 #include "support/error.h"
 #include "support/unicode.h"
+#include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
 
@@ -345,11 +345,8 @@ TEST(SubjectSection, HeaderAndSubjectPassTheSchemaOfTheirVariant) {
       ASSERT_TRUE(
           TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", 1, u"SumaPrzychodow", 15000).Zapisz2XML(xml));
       doc.Save();
-      const std::string command = std::string(LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir '") +
-                                  doc.file().string() + "' >/dev/null 2>&1";
-      if (testing_support::kShellToolsRun) {
-        EXPECT_EQ(std::system(command.c_str()), 0) << testing_support::ReadFile(doc.file());
-      }
+      EXPECT_EQ(testing_support::SchemaComplaints(doc.file()), "")
+          << testing_support::ReadFile(doc.file());
     }
   }
 }

@@ -2,7 +2,7 @@
 // order of the report run, against the official schemas of both form variants.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "dbf_writer.h"
@@ -15,6 +15,7 @@
 #include "jpk/subject.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
+#include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
 
@@ -109,13 +110,8 @@ TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
           TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", count, u"SumaPrzychodow", sum).Zapisz2XML(xml));
       ASSERT_TRUE(xml.Zapisz());
     }
-    const std::string document = (ledger.out / "doc.xml").string();
-    const std::string report = (ledger.out / "validate.out").string();
-    const std::string command = "'" LEDGERIX_SHARED_DIR "/schemas/validate-jpk-pkpir' '" +
-                                document + "' >'" + report + "' 2>&1";
-    if (testing_support::kShellToolsRun) {
-      EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(report) << ReadFile(document);
-    }
+    const std::filesystem::path document = ledger.out / "doc.xml";
+    EXPECT_EQ(testing_support::SchemaComplaints(document), "") << ReadFile(document);
   }
 }
 

@@ -22,7 +22,7 @@ TEST(DajBlad, NumberAlignedToFourThenText) {
       {1203, u"1203: Błąd otwarcia bazy"},
       {1304, u"1304: Bład odczytu danych z pliku XML"},
       {1309, u"1309: Błąd zakresu danych"},
-      {1303, u"9999: Inny błąd"},
+      {1303, u"1303: Dokument niezgodny ze schematem JPK_PKPIR"},
       {1234, u"9999: Inny błąd"},
       {-5, u"9999: Inny błąd"},
   };

@@ -16,6 +16,7 @@
 #endif
 
 #include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "support/unicode.h"
@@ -171,6 +172,37 @@ std::filesystem::path InstallConverter(const std::filesystem::path& directory) {
   const std::filesystem::path copy = directory / binary.filename();
   std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
+}
+
+namespace {
+
+void SetVariable(const std::string& name, const std::string* value) {
+#ifdef _WIN32
+  // Changes the C runtime's copy and the process's own, which started programs inherit; an
+  // empty value removes the variable.
+  ::_putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) {
+    ::setenv(name.c_str(), value->c_str(), 1);
+  } else {
+    ::unsetenv(name.c_str());
+  }
+#endif
+}
+
+}  // namespace
+
+EnvironmentScope::EnvironmentScope(const std::string& name, const std::string& value)
+    : name_(name) {
+  if (const char* old = std::getenv(name.c_str())) {
+    had_ = true;
+    previous_ = old;
+  }
+  SetVariable(name_, &value);
+}
+
+EnvironmentScope::~EnvironmentScope() {
+  SetVariable(name_, had_ ? &previous_ : nullptr);
 }
 
 }  // namespace ledgerix::testing_support

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 
@@ -22,6 +23,12 @@ LocalTime Now() {
   std::tm tm{};
   ::localtime_r(&t, &tm);
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::optional<std::u16string> EnvironmentVariable(const std::u16string& name) {
+  const char* value = std::getenv(Utf16ToUtf8(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return Utf8ToUtf16(value);
 }
 
 }  // namespace ledgerix::platform

@@ -45,4 +45,14 @@ LocalTime Now() {
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
+std::optional<std::u16string> EnvironmentVariable(const std::u16string& name) {
+  const std::wstring wideName(name.begin(), name.end());
+  const DWORD size = ::GetEnvironmentVariableW(wideName.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(), size);
+  if (length >= size) return std::nullopt;  // changed meanwhile; the process sets none itself
+  return win32::FromWide(value.data(), length);
+}
+
 }  // namespace ledgerix::platform

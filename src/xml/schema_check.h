@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xml/document.h"
+
+namespace ledgerix {
+
+// One complaint of the schema about a document.
+struct SchemaViolation {
+  // The child of the root it lies in ("Naglowek", "PKPIRWiersz", ...); the root's own name for a
+  // complaint about the root.
+  std::u16string section;
+  // Within a "PKPIRWiersz": which one, counting from 1, and the text of its "K_1" (empty when it
+  // has none). 0 elsewhere.
+  std::int64_t row = 0;
+  std::u16string k1;
+  // The element complained about (its local name), and the offending value: the attribute's
+  // value for a complaint about an attribute, otherwise the element's text when it holds no
+  // elements; nothing for an element with children.
+  std::u16string element;
+  std::optional<std::u16string> value;
+  // The validator's own words, with the namespace names left out.
+  std::u16string message;
+};
+
+struct SchemaVerdict {
+  // False when the check itself could not run; `failure` then says why.
+  bool checked = false;
+  std::u16string failure;
+  std::int64_t count = 0;                // the complaints in all
+  std::vector<SchemaViolation> details;  // the first of them, up to the limit given
+
+  bool valid() const { return checked && count == 0; }
+};
+
+// Checks a document against the JPK_PKPIR schema of its form variant while it is written. The
+// writer hands over its bytes as it produces them (a DocumentSink); a second thread parses and
+// validates them, fed through a small bounded queue, so memory stays the same whatever the
+// document's size and the writer waits only when the check falls behind. The schemas are the
+// ones compiled into the program; no file is read and the network is never used.
+class SchemaCheck : public DocumentSink {
+ public:
+  enum class Form { Variant1, Variant2 };
+
+  // Starts the check; `keep` is the number of complaints described in full.
+  explicit SchemaCheck(Form form, std::size_t keep = 10);
+  // A check that was not finished is abandoned: the thread stops at once.
+  ~SchemaCheck() override;
+  SchemaCheck(const SchemaCheck&) = delete;
+  SchemaCheck& operator=(const SchemaCheck&) = delete;
+
+  // The next bytes of the document.
+  void Write(std::string_view bytes) override;
+  // The document is complete: waits for the verdict. Called once.
+  SchemaVerdict Finish();
+
+ private:
+  struct State;
+  void Push();
+
+  std::unique_ptr<State> state_;
+  std::string fill_;  // bytes not yet handed over, up to one block
+};
+
+// The form variant whose schema a document with the namespaces of `warForm` is checked
+// against: those of variant 1 for 1, those of variant 2 for any other number.
+SchemaCheck::Form SchemaFormOf(std::uint8_t warForm);
+
+}  // namespace ledgerix

@@ -1,0 +1,323 @@
+// The schema check of whole exports: ledgers whose documents the tax office would refuse are
+// saved as before, and the run log says what is wrong and where (error 1303).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "dbf_writer.h"
+#include "ledger_writer.h"
+#include "support/runlog.h"
+#include "support/unicode.h"
+#include "testing/log_lines.h"
+#include "testing/run.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::SummaryFor;
+using tools::DbfColumn;
+using tools::DbfWriter;
+using Lines = std::vector<std::string>;
+
+const auto Sep = testing_support::Separator;
+
+// A well-filled row of the rows table; cases change single columns (index 0 is K1).
+std::vector<std::string> GoodRow(int k1) {
+  std::vector<std::string> row = {std::to_string(k1),
+                                  DbfWriter::Date(2024, 1, k1),
+                                  "FV/" + std::to_string(k1),
+                                  "Kowalski",
+                                  "Warszawa",
+                                  "Usługa"};
+  for (int k = 7; k <= 15; ++k) row.push_back("0.00");
+  return row;
+}
+
+// Rows table in which K1 order and record order differ: records 2 (K1 2), 3 (deleted),
+// 1 (K1 1), then `last` (K1 3), so the third row is the fourth record.
+void WriteRows(const std::string& dir, int variant, const std::vector<std::string>& last) {
+  DbfWriter rows(tools::RowColumns(variant), dir + "KPWIERSZ.dbf");
+  rows.AddRow(GoodRow(2));
+  rows.AddRow(GoodRow(9), true);
+  rows.AddRow(GoodRow(1));
+  rows.AddRow(last);
+  rows.Finish();
+}
+
+struct Case {
+  const char* name;
+  int variant;
+  std::function<void(tools::LedgerOptions&)> options;
+  std::function<void(const std::string& dir)> tables;  // changes after the ledger is written
+  Lines errorsBefore;  // entries of other errors before 1303, as "number: operation"
+  Lines complaints;    // the described complaints, each a regular expression of its line
+  std::string more;    // the last line
+};
+
+class SchemaCheckRun : public ::testing::Test {
+ protected:
+  SchemaCheckRun() { dir_.MakeDir("logs"); }
+
+  std::string Ledger() const { return (dir_.path() / "ledger").string() + Sep(); }
+  // The directory of the documents: the target directory "out" and the subdirectory "S".
+  std::string Out() const { return (dir_.path() / "out" / "S").string() + Sep(); }
+
+  // One export of a fresh ledger; gives the log's lines of this run.
+  Lines Export(const Case& c) {
+    fs::remove_all(dir_.path() / "ledger");
+    fs::remove_all(dir_.path() / "out");
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    tools::LedgerOptions options;
+    options.dir = Ledger();
+    options.variant = c.variant;
+    options.rows = 3;
+    if (c.options) c.options(options);
+    tools::WriteLedger(options);
+    if (c.tables) c.tables(Ledger());
+    const auto result = testing_support::RunProgram(
+        exe_, {Ledger(), "3", "S", (dir_.path() / "out").string()}, dir_.path());
+    EXPECT_EQ(result.exitCode, 0);
+    Lines log;
+    for (const std::u16string& line :
+         OdkodujLinie(ReadFile(dir_.path() / "logs" / "LEDGERIX.log"))) {
+      log.push_back(Utf16ToUtf8(line));
+    }
+    return log;
+  }
+
+  testing_support::TempDir dir_;
+  fs::path exe_ = testing_support::InstallConverter(dir_.path());
+};
+
+// The description lines of the log entry with that error number, without their indentation.
+Lines Description(const Lines& log, const std::string& number) {
+  Lines description;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].find("Błąd: " + number + ":") == std::string::npos) continue;
+    for (std::size_t j = i + 1; j < log.size() && log[j] != std::string(80, '-'); ++j) {
+      description.push_back(log[j].substr(std::min<std::size_t>(11, log[j].size())));
+    }
+  }
+  return description;
+}
+
+// The operations of the entries after the start entry, each as "number: operation".
+Lines Entries(const Lines& log) {
+  Lines entries;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+    const std::size_t op = log[i].find(" Operacja: ");
+    if (op == std::string::npos || log[i].ends_with("Rozpoczęcie raportowania")) continue;
+    const std::size_t error = log[i + 1].find("Błąd: ");
+    std::string number = log[i + 1].substr(error + 8, 4);
+    number.erase(0, number.find_first_not_of(' '));
+    entries.push_back(number + ": " + log[i].substr(op + 11));
+  }
+  return entries;
+}
+
+TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
+  const Case cases[] = {
+      {"no rows",
+       1,
+       [](tools::LedgerOptions& o) { o.rows = 0; },
+       nullptr,
+       {},
+       {R"re(1\. Sekcja JPK, element JPK: Element 'JPK': Missing child element\(s\)\. Expected is \( PKPIRWiersz \)\.)re"},
+       "Dalsze naruszenia: 0"},
+      {"only deleted rows",
+       1,
+       nullptr,
+       [](const std::string& dir) {
+         DbfWriter rows(tools::RowColumns(1), dir + "KPWIERSZ.dbf");
+         rows.AddRow(GoodRow(1), true);
+         rows.AddRow(GoodRow(2), true);
+         rows.Finish();
+       },
+       {},
+       {R"re(1\. Sekcja JPK, element JPK: Element 'JPK': Missing child element\(s\)\. Expected is \( PKPIRWiersz \)\.)re"},
+       "Dalsze naruszenia: 0"},
+      {"blank texts of a row, shown with the row's K_1 and record",
+       2,
+       nullptr,
+       [](const std::string& dir) {
+         std::vector<std::string> row = GoodRow(3);
+         row[2] = row[3] = row[4] = row[5] = "";
+         WriteRows(dir, 2, row);
+       },
+       {},
+       {R"re(1\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_3, wartość "": Element 'K_3': \[facet 'minLength'\] .*)re",
+        R"re(2\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_4, wartość "": .*minLength.*)re",
+        R"re(3\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_5, wartość "": .*minLength.*)re",
+        R"re(4\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_6, wartość "": .*minLength.*)re"},
+       "Dalsze naruszenia: 0"},
+      {"blank date of a row",
+       1,
+       nullptr,
+       [](const std::string& dir) {
+         std::vector<std::string> row = GoodRow(3);
+         row[1] = "";
+         WriteRows(dir, 1, row);
+       },
+       {},
+       {R"re(1\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_2, wartość "1899-12-30": Element 'K_2': .*'1899-12-30'.*)re"},
+       "Dalsze naruszenia: 0"},
+      {"K16B without K16A",
+       2,
+       nullptr,
+       [](const std::string& dir) {
+         std::vector<std::string> row = GoodRow(3);
+         row.insert(row.end(), {"", "150.00", ""});
+         WriteRows(dir, 2, row);
+       },
+       {},
+       {R"re(1\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_16B, wartość "150\.00": Element 'K_16B': This element is not expected\. Expected is .*K_16A.*)re"},
+       "Dalsze naruszenia: 0"},
+      {"variant 1 with three info records",
+       1,
+       nullptr,
+       [](const std::string& dir) {
+         DbfWriter info(tools::InfoColumns(), dir + "KPINFO.dbf");
+         info.AddRow({"1", "1.00", "2.00", "3.00", "4.00", "", ""});
+         info.AddRow({"2", "", "", "", "", DbfWriter::Date(2024, 1, 1), "5.00"});
+         info.AddRow({"3", "", "", "", "", DbfWriter::Date(2024, 1, 31), "6.00"});
+         info.Finish();
+       },
+       {},
+       {R"re(1\. Sekcja PKPIRInfo, element P_6A, .*)re"},
+       "Dalsze naruszenia: 0"},
+      {"form variant 0: an empty header table",
+       1,
+       [](tools::LedgerOptions& o) { o.emptyHeader = true; },
+       nullptr,
+       {},
+       {R"re(1\. Sekcja Naglowek, element KodFormularza, wartość "JPK_PKPIR \(0\)": Element 'KodFormularza', attribute 'kodSystemowy': .*)re",
+        R"re(2\. Sekcja Naglowek, element WariantFormularza, wartość "0": .*\{'2'\}.*)re",
+        R"re(3\. Sekcja Naglowek, element DataOd, wartość "1899-12-30": .*)re",
+        R"re(4\. Sekcja Naglowek, element DataDo, wartość "1899-12-30": .*)re",
+        R"re(5\. Sekcja Naglowek, element DomyslnyKodWaluty, wartość "": .* the set \{'AED', 'AFN', 'ALL', 'AMD', 'ANG', 'AOA', \.\.\.\}\.)re"},
+       "Dalsze naruszenia: [0-9]+"},
+      {"form variant 3",
+       1,
+       [](tools::LedgerOptions& o) { o.warform = 3; },
+       nullptr,
+       {},
+       {R"re(1\. Sekcja Naglowek, element KodFormularza, wartość "JPK_PKPIR \(3\)": .*)re",
+        R"re(2\. Sekcja Naglowek, element WariantFormularza, wartość "3": .*)re",
+        R"re(3\. Sekcja PKPIRInfo, .*)re"},
+       "Dalsze naruszenia: [0-9]+"},
+      {"name longer than the schema allows",
+       1,
+       nullptr,
+       [](const std::string& dir) {
+         std::vector<DbfColumn> columns = tools::SubjectColumns();
+         columns[0].length = 250;  // NAZWA
+         DbfWriter subject(columns, dir + "KPPODM1.dbf");
+         subject.AddRow({std::string(250, 'N'), "", "PL", "mazowieckie", "Warszawa", "Warszawa",
+                         "Polna", "1", "", "Warszawa", "00-950", "Warszawa", "1234563218"});
+         subject.Finish();
+       },
+       {},
+       {R"re(1\. Sekcja Podmiot1, element PelnaNazwa, wartość "N{250}": .*maxLength.*)re"},
+       "Dalsze naruszenia: 0"},
+      {"empty subject table",
+       1,
+       nullptr,
+       [](const std::string& dir) {
+         DbfWriter subject(tools::SubjectColumns(), dir + "KPPODM1.dbf");
+         subject.Finish();
+       },
+       {},
+       {R"re(1\. Sekcja Podmiot1, element NIP, wartość "": .*)re"},
+       "Dalsze naruszenia: [0-9]+"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines log = Export(c);
+    const std::string name = "JPKKP_S_001.xml";
+    // Saved as always, and the closing entry says so.
+    EXPECT_TRUE(fs::exists(Out() + name));
+    EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), Out() + name + "\r\n");
+    Lines expected = c.errorsBefore;
+    expected.insert(expected.end(),
+                    {"1303: Kontrola zgodności ze schematem", "0: Zakonczenie raportowania"});
+    EXPECT_EQ(Entries(log), expected);
+    EXPECT_EQ(ReadFile(dir_.path() / "logs" / "LEDGERIX.ERR"),
+              SummaryFor("1303: Dokument niezgodny ze schematem JPK_PKPIR"));
+
+    const Lines description = Description(log, "1303");
+    ASSERT_GE(description.size(), 3u + c.complaints.size()) << ::testing::PrintToString(log);
+    EXPECT_EQ(description[0], "Plik: " + name);
+    EXPECT_EQ(description[1], "Katalog: " + Out());
+    for (std::size_t i = 0; i < c.complaints.size(); ++i) {
+      EXPECT_TRUE(std::regex_match(description[2 + i], std::regex(c.complaints[i])))
+          << description[2 + i];
+    }
+    EXPECT_TRUE(std::regex_match(description.back(), std::regex(c.more))) << description.back();
+  }
+}
+
+TEST_F(SchemaCheckRun, TenComplaintsAreDescribedAndTheRestCounted) {
+  const Case c{"twelve blank descriptions",
+               1,
+               [](tools::LedgerOptions& o) { o.rows = 0; },
+               [](const std::string& dir) {
+                 DbfWriter rows(tools::RowColumns(1), dir + "KPWIERSZ.dbf");
+                 for (int k1 = 1; k1 <= 12; ++k1) {
+                   std::vector<std::string> row = GoodRow(k1);
+                   row[5] = "";
+                   rows.AddRow(row);
+                 }
+                 rows.Finish();
+               },
+               {},
+               {},
+               ""};
+  const Lines description = Description(Export(c), "1303");
+  ASSERT_EQ(description.size(), 13u) << ::testing::PrintToString(description);
+  for (int i = 1; i <= 10; ++i) {
+    EXPECT_TRUE(description[static_cast<std::size_t>(1 + i)].starts_with(
+        std::to_string(i) + ". Wiersz K_1 \"" + std::to_string(i) + "\" (rekord " +
+        std::to_string(i) + " w KPWIERSZ.dbf), element K_6, wartość \"\": "))
+        << description[static_cast<std::size_t>(1 + i)];
+  }
+  EXPECT_EQ(description[12], "Dalsze naruszenia: 2");
+}
+
+TEST_F(SchemaCheckRun, WellFilledLedgerGivesTheSameDocumentWithTheCheckOffOrOn) {
+  for (const int variant : {1, 2}) {
+    SCOPED_TRACE(variant);
+    const Case c{
+        "well filled", variant, [](tools::LedgerOptions& o) { o.rows = 40; }, nullptr, {}, {}, ""};
+    Lines log = Export(c);
+    EXPECT_EQ(Entries(log), Lines{"0: Zakonczenie raportowania"});
+    EXPECT_FALSE(fs::exists(dir_.path() / "logs" / "LEDGERIX.ERR"));
+    const std::regex moment("<DataWytworzeniaJPK>[^<]*");
+    const std::string checked =
+        std::regex_replace(ReadFile(Out() + "JPKKP_S_001.xml"), moment, "<DataWytworzeniaJPK>");
+    {
+      const testing_support::EnvironmentScope off("LEDGERIX_SCHEMA_CHECK", "0");
+      log = Export(c);
+    }
+    EXPECT_EQ(Entries(log), Lines{"0: Zakonczenie raportowania"});
+    EXPECT_EQ(
+        std::regex_replace(ReadFile(Out() + "JPKKP_S_001.xml"), moment, "<DataWytworzeniaJPK>"),
+        checked);
+  }
+}
+
+TEST_F(SchemaCheckRun, CheckTurnedOffReportsNothing) {
+  const testing_support::EnvironmentScope off("LEDGERIX_SCHEMA_CHECK", "0");
+  const Case c{"no rows", 1, [](tools::LedgerOptions& o) { o.rows = 0; }, nullptr, {}, {}, ""};
+  EXPECT_EQ(Entries(Export(c)), Lines{"0: Zakonczenie raportowania"});
+  EXPECT_FALSE(fs::exists(dir_.path() / "logs" / "LEDGERIX.ERR"));
+}
+
+}  // namespace
+}  // namespace ledgerix

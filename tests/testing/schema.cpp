@@ -1,0 +1,25 @@
+#include "testing/schema.h"
+
+#include "support/unicode.h"
+#include "testing/temp_dir.h"
+#include "xml/schema_check.h"
+
+namespace ledgerix::testing_support {
+
+std::string SchemaComplaints(const std::filesystem::path& document) {
+  const std::string bytes = ReadFile(document);
+  const bool first =
+      bytes.find("xmlns=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03096/\"") != std::string::npos;
+  SchemaCheck check(first ? SchemaCheck::Form::Variant1 : SchemaCheck::Form::Variant2);
+  check.Write(bytes);
+  const SchemaVerdict verdict = check.Finish();
+  if (!verdict.checked) return "not checked: " + Utf16ToUtf8(verdict.failure);
+  std::string complaints;
+  for (const SchemaViolation& v : verdict.details) complaints += Utf16ToUtf8(v.message) + "\n";
+  if (verdict.count > static_cast<std::int64_t>(verdict.details.size())) {
+    complaints += "and " + std::to_string(verdict.count - verdict.details.size()) + " more\n";
+  }
+  return complaints;
+}
+
+}  // namespace ledgerix::testing_support

@@ -1,0 +1,193 @@
+// The schema check on documents handed over in pieces: the verdict, and where each complaint is.
+#include "xml/schema_check.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/unicode.h"
+
+namespace ledgerix {
+namespace {
+
+std::string Row(int k1) {
+  const std::string n = std::to_string(k1);
+  return "  <PKPIRWiersz typ=\"G\">\r\n    <K_1>" + n + "</K_1>\r\n    <K_2>2024-01-0" +
+         std::to_string(1 + k1 % 9) + "</K_2>\r\n    <K_3>FV/" + n +
+         "/2024</K_3>\r\n    <K_4>Hurtownia Świętokrzyska</K_4>\r\n    <K_5>ul. Żeromskiego "
+         "5</K_5>\r\n"
+         "    <K_6>Sprzedaż usług</K_6>\r\n    <K_7>123.45</K_7>\r\n    <K_8>0.00</K_8>\r\n"
+         "    <K_9>123.45</K_9>\r\n    <K_10>0.00</K_10>\r\n    <K_11>0.00</K_11>\r\n"
+         "    <K_12>0.00</K_12>\r\n    <K_13>0.00</K_13>\r\n    <K_14>0.00</K_14>\r\n"
+         "    <K_15>0.00</K_15>\r\n  </PKPIRWiersz>\r\n";
+}
+
+// A valid form-variant-1 document with that many rows, as the writer lays it out.
+std::string Document(int rows) {
+  std::string doc =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+      "<JPK xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+      "xmlns:etd=\"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/\" "
+      "xmlns:kck=\"http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/KodyCECHKRAJOW/\" "
+      "xmlns=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03096/\">\r\n"
+      "  <Naglowek>\r\n"
+      "    <KodFormularza kodSystemowy=\"JPK_PKPIR (1)\" "
+      "wersjaSchemy=\"1-0\">JPK_PKPIR</KodFormularza>\r\n"
+      "    <WariantFormularza>1</WariantFormularza>\r\n    <CelZlozenia>1</CelZlozenia>\r\n"
+      "    <DataWytworzeniaJPK>2026-12-15T07:19:42</DataWytworzeniaJPK>\r\n"
+      "    <DataOd>2024-01-01</DataOd>\r\n    <DataDo>2024-01-31</DataDo>\r\n"
+      "    <DomyslnyKodWaluty>PLN</DomyslnyKodWaluty>\r\n    <KodUrzedu>1471</KodUrzedu>\r\n"
+      "  </Naglowek>\r\n"
+      "  <Podmiot1>\r\n    <IdentyfikatorPodmiotu>\r\n      <etd:NIP>1234563218</etd:NIP>\r\n"
+      "      <etd:PelnaNazwa>Zakład Usług Różnych</etd:PelnaNazwa>\r\n"
+      "    </IdentyfikatorPodmiotu>\r\n    <AdresPodmiotu>\r\n"
+      "      <etd:KodKraju>PL</etd:KodKraju>\r\n      "
+      "<etd:Wojewodztwo>mazowieckie</etd:Wojewodztwo>\r\n"
+      "      <etd:Powiat>Łódź</etd:Powiat>\r\n      <etd:Gmina>Łódź</etd:Gmina>\r\n"
+      "      <etd:NrDomu>12</etd:NrDomu>\r\n      <etd:Miejscowosc>Łódź</etd:Miejscowosc>\r\n"
+      "      <etd:KodPocztowy>90-001</etd:KodPocztowy>\r\n      <etd:Poczta>Łódź</etd:Poczta>\r\n"
+      "    </AdresPodmiotu>\r\n  </Podmiot1>\r\n"
+      "  <PKPIRInfo>\r\n    <P_1>10000.00</P_1>\r\n    <P_2>2500.50</P_2>\r\n"
+      "    <P_3>0.99</P_3>\r\n    <P_4>0.00</P_4>\r\n  </PKPIRInfo>\r\n";
+  for (int k1 = 1; k1 <= rows; ++k1) doc += Row(k1);
+  doc += "  <PKPIRCtrl>\r\n    <LiczbaWierszy>" + std::to_string(rows) +
+         "</LiczbaWierszy>\r\n    <SumaPrzychodow>0.00</SumaPrzychodow>\r\n  </PKPIRCtrl>\r\n"
+         "</JPK>\r\n";
+  return doc;
+}
+
+// Replaces the first `from` after `after` by `to`.
+std::string Replace(std::string doc, const std::string& after, const std::string& from,
+                    const std::string& to) {
+  const std::size_t start = doc.find(after);
+  const std::size_t at = doc.find(from, start == std::string::npos ? 0 : start);
+  if (at == std::string::npos)
+    ADD_FAILURE() << "no " << from << " after " << after;
+  else
+    doc.replace(at, from.size(), to);
+  return doc;
+}
+
+SchemaVerdict Check(const std::string& doc, std::size_t piece,
+                    SchemaCheck::Form form = SchemaCheck::Form::Variant1, std::size_t keep = 10) {
+  SchemaCheck check(form, keep);
+  for (std::size_t at = 0; at < doc.size(); at += piece) {
+    check.Write(std::string_view(doc).substr(at, piece));
+  }
+  return check.Finish();
+}
+
+TEST(SchemaCheck, ValidDocumentPassesWhateverTheSizeOfThePieces) {
+  const std::string doc = Document(3);
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, doc.size()}) {
+    SCOPED_TRACE(piece);
+    const SchemaVerdict verdict = Check(doc, piece);
+    EXPECT_TRUE(verdict.checked) << Utf16ToUtf8(verdict.failure);
+    EXPECT_EQ(verdict.count, 0);
+    EXPECT_TRUE(verdict.valid());
+  }
+}
+
+TEST(SchemaCheck, LongDocumentStreamsThroughTheQueue) {
+  const std::string doc = Document(20000);  // about 13 MB: many times the queue
+  const SchemaVerdict verdict = Check(doc, 4096);
+  EXPECT_TRUE(verdict.valid()) << verdict.count;
+}
+
+TEST(SchemaCheck, DocumentOfTheOtherVariantIsRejected) {
+  const SchemaVerdict verdict = Check(Document(1), 4096, SchemaCheck::Form::Variant2);
+  EXPECT_TRUE(verdict.checked);
+  ASSERT_FALSE(verdict.details.empty());
+  EXPECT_EQ(verdict.details[0].element, u"JPK");
+  EXPECT_EQ(verdict.details[0].section, u"JPK");
+}
+
+struct Place {
+  const char* name;
+  std::string doc;
+  std::u16string section;
+  std::int64_t row;
+  std::u16string k1;
+  std::u16string element;
+  std::optional<std::u16string> value;
+  const char* words;  // part of the validator's message
+};
+
+TEST(SchemaCheck, ComplaintsSayWhereAndWhat) {
+  const std::string doc = Document(3);
+  const std::string row2 = "<K_1>2</K_1>";
+  const Place cases[] = {
+      {"empty text in a row", Replace(doc, row2, "<K_3>FV/2/2024</K_3>", "<K_3/>"), u"PKPIRWiersz",
+       2, u"2", u"K_3", u"", "minimum length"},
+      {"date before the schema's first",
+       Replace(doc, row2, "<K_2>2024-01-03</K_2>", "<K_2>1899-12-30</K_2>"), u"PKPIRWiersz", 2,
+       u"2", u"K_2", u"1899-12-30", "1899-12-30"},
+      {"bad row number, known only from itself", Replace(doc, "", "<K_1>3</K_1>", "<K_1>x</K_1>"),
+       u"PKPIRWiersz", 3, u"x", u"K_1", u"x", "'x'"},
+      {"element where none is expected, its value after the complaint",
+       Replace(doc, row2, "<K_15>0.00</K_15>", "<K_15>0.00</K_15><K_16B>1.00</K_16B>"),
+       u"PKPIRWiersz", 2, u"2", u"K_16B", u"1.00", "not expected"},
+      {"row that lacks its last element", Replace(doc, row2, "<K_15>0.00</K_15>", ""),
+       u"PKPIRWiersz", 2, u"2", u"PKPIRWiersz", std::nullopt, "Missing child element"},
+      {"attribute", Replace(doc, "", "JPK_PKPIR (1)", "JPK_PKPIR (0)"), u"Naglowek", 0, u"",
+       u"KodFormularza", u"JPK_PKPIR (0)", "kodSystemowy"},
+      {"header value", Replace(doc, "", "<WariantFormularza>1<", "<WariantFormularza>3<"),
+       u"Naglowek", 0, u"", u"WariantFormularza", u"3",
+       "The value '3' is not an element of the set {'1'}"},
+      {"root without rows and control",
+       Replace(doc, "", doc.substr(doc.find(Row(1)), doc.find("</JPK>") - doc.find(Row(1))), ""),
+       u"JPK", 0, u"", u"JPK", std::nullopt, "PKPIRWiersz"},
+  };
+  for (const Place& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SchemaVerdict verdict = Check(c.doc, 100);
+    EXPECT_TRUE(verdict.checked);
+    ASSERT_GE(verdict.count, 1);
+    ASSERT_FALSE(verdict.details.empty());
+    const SchemaViolation& v = verdict.details[0];
+    const std::string message = Utf16ToUtf8(v.message);
+    EXPECT_EQ(v.section, c.section) << message;
+    EXPECT_EQ(v.row, c.row) << message;
+    EXPECT_EQ(v.k1, c.k1) << message;
+    EXPECT_EQ(v.element, c.element) << message;
+    EXPECT_EQ(v.value, c.value) << message;
+    EXPECT_NE(message.find(c.words), std::string::npos) << message;
+    EXPECT_EQ(message.find("{http"), std::string::npos) << message;
+  }
+}
+
+TEST(SchemaCheck, CountsEveryComplaintAndDescribesTheFirst) {
+  std::string doc = Document(5);
+  for (int k1 = 1; k1 <= 5; ++k1) {
+    const std::string k3 = "<K_3>FV/" + std::to_string(k1) + "/2024</K_3>";
+    doc = Replace(doc, "", k3, "<K_3/>");
+  }
+  const SchemaVerdict verdict = Check(doc, 512, SchemaCheck::Form::Variant1, 3);
+  EXPECT_EQ(verdict.count, 5);
+  ASSERT_EQ(verdict.details.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(verdict.details[i].row, static_cast<std::int64_t>(i + 1));
+    EXPECT_EQ(verdict.details[i].k1, Utf8ToUtf16(std::to_string(i + 1)));
+  }
+}
+
+TEST(SchemaCheck, DocumentCutShortIsNotValid) {
+  const std::string doc = Document(2);
+  const SchemaVerdict verdict = Check(doc.substr(0, doc.size() / 2), 64);
+  EXPECT_TRUE(verdict.checked);
+  EXPECT_GE(verdict.count, 1);
+  EXPECT_FALSE(verdict.valid());
+}
+
+TEST(SchemaCheck, CheckGivenUpMidwayStopsAtOnce) {
+  // More than the queue holds, so the writer would wait for a check that never finishes.
+  const std::string doc = Document(5000);
+  SchemaCheck check(SchemaCheck::Form::Variant1);
+  check.Write(doc.substr(0, doc.size() / 2));
+  // Destroyed without Finish: returns.
+}
+
+}  // namespace
+}  // namespace ledgerix
