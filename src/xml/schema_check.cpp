@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -172,6 +173,21 @@ struct SchemaCheck::State {
   std::vector<std::pair<std::size_t, std::size_t>> pendingValues;
   std::vector<std::size_t> pendingK1;
 
+  // The first error raised inside a callback of the validator; it may not pass through the
+  // validator's C code, so it is kept here and ends the check as not done.
+  std::u16string internalError;
+
+  // Runs f on the state behind a callback's context, keeping an error from leaving the callback.
+  template <class F>
+  static void Safely(void* context, F f) {
+    State& state = *static_cast<State*>(context);
+    try {
+      f(state);
+    } catch (const std::exception& e) {
+      if (state.internalError.empty()) state.internalError = Utf8ToUtf16(e.what());
+    }
+  }
+
   int Read(char* buffer, int length);
   void Run();
   void Complain(const xmlError* error);
@@ -323,7 +339,9 @@ void SchemaCheck::State::Run() {
     } else {
       xmlSchemaSetValidStructuredErrors(
           validator,
-          [](void* context, xmlErrorPtr error) { static_cast<State*>(context)->Complain(error); },
+          [](void* context, xmlErrorPtr error) {
+            Safely(context, [&](State& s) { s.Complain(error); });
+          },
           this);
 
       xmlSAXHandler sax;
@@ -332,23 +350,26 @@ void SchemaCheck::State::Run() {
       sax.startElementNs = [](void* context, const xmlChar* localname, const xmlChar*,
                               const xmlChar*, int, const xmlChar**, int attributeCount, int,
                               const xmlChar** attributes) {
-        static_cast<State*>(context)->StartElement(localname, attributeCount, attributes);
+        Safely(context, [&](State& s) { s.StartElement(localname, attributeCount, attributes); });
       };
       sax.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-        static_cast<State*>(context)->EndElement();
+        Safely(context, [](State& s) { s.EndElement(); });
       };
       sax.characters = [](void* context, const xmlChar* chars, int length) {
-        static_cast<State*>(context)->text.append(reinterpret_cast<const char*>(chars),
-                                                  static_cast<std::size_t>(length));
+        Safely(context, [&](State& s) {
+          s.text.append(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length));
+        });
       };
       // Errors of the parser itself (a document that is not well-formed).
       sax.serror = [](void* context, xmlErrorPtr error) {
-        static_cast<State*>(context)->Complain(error);
+        Safely(context, [&](State& s) { s.Complain(error); });
       };
 
       xmlParserInputBufferPtr input = xmlParserInputBufferCreateIO(
           [](void* context, char* buffer, int length) {
-            return static_cast<State*>(context)->Read(buffer, length);
+            int n = -1;  // an error ends the parse
+            Safely(context, [&](State& s) { n = s.Read(buffer, length); });
+            return n;
           },
           [](void*) { return 0; }, this, XML_CHAR_ENCODING_NONE);
       if (input == nullptr) {
@@ -364,6 +385,8 @@ void SchemaCheck::State::Run() {
         }
         if (abandonedNow) {
           verdict.failure = u"The check was abandoned";
+        } else if (!internalError.empty()) {
+          verdict.failure = internalError;
         } else {
           verdict.checked = true;
           // Whatever the validator found without saying it in words still fails the document.
@@ -399,7 +422,13 @@ SchemaCheck::SchemaCheck(Form form, std::size_t keep)
   for (std::string& block : state_->ring) block.reserve(kBlock + 1024);
   state_->reading.reserve(kBlock + 1024);
   State* state = state_.get();
-  state_->thread = std::thread([state] { state->Run(); });
+  try {
+    state_->thread = std::thread([state] { state->Run(); });
+  } catch (const std::system_error& e) {
+    // No check: the writer hands over nothing, and the verdict says why.
+    state_->verdict.failure = u"The check cannot start: " + Utf8ToUtf16(e.what());
+    state_->stopped = true;
+  }
 }
 
 SchemaCheck::~SchemaCheck() {
