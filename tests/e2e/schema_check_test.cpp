@@ -92,6 +92,12 @@ class SchemaCheckRun : public ::testing::Test {
     return log;
   }
 
+  // The saved document, its moment of creation left out.
+  std::string Document() const {
+    return std::regex_replace(ReadFile(Out() + "JPKKP_S_001.xml"),
+                              std::regex("<DataWytworzeniaJPK>[^<]*"), "<DataWytworzeniaJPK>");
+  }
+
   testing_support::TempDir dir_;
   fs::path exe_ = testing_support::InstallConverter(dir_.path());
 };
@@ -260,6 +266,16 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
           << description[2 + i];
     }
     EXPECT_TRUE(std::regex_match(description.back(), std::regex(c.more))) << description.back();
+
+    // The same document as without the check, and without the check nothing is said.
+    const std::string checked = Document();
+    {
+      const testing_support::EnvironmentScope off("LEDGERIX_SCHEMA_CHECK", "0");
+      Lines plain = c.errorsBefore;
+      plain.push_back("0: Zakonczenie raportowania");
+      EXPECT_EQ(Entries(Export(c)), plain);
+    }
+    EXPECT_EQ(Document(), checked);
   }
 }
 
@@ -298,17 +314,13 @@ TEST_F(SchemaCheckRun, WellFilledLedgerGivesTheSameDocumentWithTheCheckOffOrOn) 
     Lines log = Export(c);
     EXPECT_EQ(Entries(log), Lines{"0: Zakonczenie raportowania"});
     EXPECT_FALSE(fs::exists(dir_.path() / "logs" / "LEDGERIX.ERR"));
-    const std::regex moment("<DataWytworzeniaJPK>[^<]*");
-    const std::string checked =
-        std::regex_replace(ReadFile(Out() + "JPKKP_S_001.xml"), moment, "<DataWytworzeniaJPK>");
+    const std::string checked = Document();
     {
       const testing_support::EnvironmentScope off("LEDGERIX_SCHEMA_CHECK", "0");
       log = Export(c);
     }
     EXPECT_EQ(Entries(log), Lines{"0: Zakonczenie raportowania"});
-    EXPECT_EQ(
-        std::regex_replace(ReadFile(Out() + "JPKKP_S_001.xml"), moment, "<DataWytworzeniaJPK>"),
-        checked);
+    EXPECT_EQ(Document(), checked);
   }
 }
 
