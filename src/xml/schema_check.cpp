@@ -279,20 +279,19 @@ void SchemaCheck::State::Complain(const xmlError* error) {
   const std::string_view element = QuotedName(message, "Element '");
   const std::string_view attribute = QuotedName(message, "attribute '");
   v.element = Utf8ToUtf16(element);
-  const bool open = !element.empty() && depth > 0 && stack[depth - 1].name == element;
-  const bool ended = !open && !element.empty() && endedName == element;
+  const bool aboutOpen = !element.empty() && depth > 0 && stack[depth - 1].name == element;
+  const bool aboutEnded = !aboutOpen && !element.empty() && endedName == element;
   // A complaint about the root itself lies in no section; any other lies in the section begun
   // last, which stays current until the next one begins.
-  const bool root = (open && depth == 1) || (ended && endedDepth == 1);
-  v.section = Utf8ToUtf16(root || stack.empty() ? (stack.empty() ? std::string() : stack[0].name)
-                                                : section);
+  const bool root = (aboutOpen && depth == 1) || (aboutEnded && endedDepth == 1);
+  v.section = Utf8ToUtf16(root ? stack[0].name : section);
   const bool rowPlace = inRow && !root;
   if (rowPlace) {
     v.row = row;
     v.k1 = Utf8ToUtf16(k1);
   }
   const std::size_t index = verdict.details.size();
-  if (open) {
+  if (aboutOpen) {
     // The element open last: its start was complained about.
     const Open& open = stack[depth - 1];
     if (!attribute.empty()) {
@@ -302,7 +301,7 @@ void SchemaCheck::State::Complain(const xmlError* error) {
     } else {
       pendingValues.emplace_back(index, depth - 1);
     }
-  } else if (ended && endedLeaf) {
+  } else if (aboutEnded && endedLeaf) {
     // The element closed last: its text or its content was complained about.
     v.value = Utf8ToUtf16(endedText);
   }
