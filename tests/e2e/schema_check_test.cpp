@@ -4,8 +4,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbf_writer.h"
@@ -57,8 +57,8 @@ struct Case {
   std::function<void(tools::LedgerOptions&)> options;
   std::function<void(const std::string& dir)> tables;  // changes after the ledger is written
   Lines errorsBefore;  // entries of other errors before 1303, as "number: operation"
-  Lines complaints;    // the described complaints, each a regular expression of its line
-  std::string more;    // the last line
+  Lines complaints;    // the described complaints, each a pattern of its line (see Like)
+  std::string more;    // the pattern of the last line
 };
 
 class SchemaCheckRun : public ::testing::Test {
@@ -94,13 +94,30 @@ class SchemaCheckRun : public ::testing::Test {
 
   // The saved document, its moment of creation left out.
   std::string Document() const {
-    return std::regex_replace(ReadFile(Out() + "JPKKP_S_001.xml"),
-                              std::regex("<DataWytworzeniaJPK>[^<]*"), "<DataWytworzeniaJPK>");
+    std::string document = ReadFile(Out() + "JPKKP_S_001.xml");
+    const std::string tag = "<DataWytworzeniaJPK>";
+    const std::size_t at = document.find(tag);
+    if (at != std::string::npos) {
+      document.erase(at + tag.size(), document.find('<', at + tag.size()) - at - tag.size());
+    }
+    return document;
   }
 
   testing_support::TempDir dir_;
   fs::path exe_ = testing_support::InstallConverter(dir_.path());
 };
+
+// Whether the text matches the pattern, in which "*" stands for any run of characters.
+bool Like(std::string_view text, std::string_view pattern) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return text == pattern;
+  if (!text.starts_with(pattern.substr(0, star))) return false;
+  const std::string_view rest = pattern.substr(star + 1);
+  for (std::size_t from = star; from <= text.size(); ++from) {
+    if (Like(text.substr(from), rest)) return true;
+  }
+  return false;
+}
 
 // The description lines of the log entry with that error number, without their indentation.
 Lines Description(const Lines& log, const std::string& number) {
@@ -135,7 +152,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
        [](tools::LedgerOptions& o) { o.rows = 0; },
        nullptr,
        {},
-       {R"re(1\. Sekcja JPK, element JPK: Element 'JPK': Missing child element\(s\)\. Expected is \( PKPIRWiersz \)\.)re"},
+       {"1. Sekcja JPK, element JPK: Element 'JPK': Missing child element(s). Expected is ( "
+        "PKPIRWiersz )."},
        "Dalsze naruszenia: 0"},
       {"only deleted rows",
        1,
@@ -147,7 +165,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          rows.Finish();
        },
        {},
-       {R"re(1\. Sekcja JPK, element JPK: Element 'JPK': Missing child element\(s\)\. Expected is \( PKPIRWiersz \)\.)re"},
+       {"1. Sekcja JPK, element JPK: Element 'JPK': Missing child element(s). Expected is ( "
+        "PKPIRWiersz )."},
        "Dalsze naruszenia: 0"},
       {"blank texts of a row, shown with the row's K_1 and record",
        2,
@@ -158,10 +177,11 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          WriteRows(dir, 2, row);
        },
        {},
-       {R"re(1\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_3, wartość "": Element 'K_3': \[facet 'minLength'\] .*)re",
-        R"re(2\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_4, wartość "": .*minLength.*)re",
-        R"re(3\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_5, wartość "": .*minLength.*)re",
-        R"re(4\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_6, wartość "": .*minLength.*)re"},
+       {"1. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_3, wartość \"\": Element 'K_3': "
+        "[facet 'minLength'] *",
+        "2. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_4, wartość \"\": *minLength*",
+        "3. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_5, wartość \"\": *minLength*",
+        "4. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_6, wartość \"\": *minLength*"},
        "Dalsze naruszenia: 0"},
       {"blank date of a row",
        1,
@@ -172,7 +192,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          WriteRows(dir, 1, row);
        },
        {},
-       {R"re(1\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_2, wartość "1899-12-30": Element 'K_2': .*'1899-12-30'.*)re"},
+       {"1. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_2, wartość \"1899-12-30\": "
+        "Element 'K_2': *'1899-12-30'*"},
        "Dalsze naruszenia: 0"},
       {"K16B without K16A",
        2,
@@ -183,7 +204,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          WriteRows(dir, 2, row);
        },
        {},
-       {R"re(1\. Wiersz K_1 "3" \(rekord 4 w KPWIERSZ\.dbf\), element K_16B, wartość "150\.00": Element 'K_16B': This element is not expected\. Expected is .*K_16A.*)re"},
+       {"1. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_16B, wartość \"150.00\": Element "
+        "'K_16B': This element is not expected. Expected is *K_16A*"},
        "Dalsze naruszenia: 0"},
       {"variant 1 with three info records",
        1,
@@ -196,28 +218,30 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          info.Finish();
        },
        {},
-       {R"re(1\. Sekcja PKPIRInfo, element P_6A, .*)re"},
+       {"1. Sekcja PKPIRInfo, element P_6A, *"},
        "Dalsze naruszenia: 0"},
       {"form variant 0: an empty header table",
        1,
        [](tools::LedgerOptions& o) { o.emptyHeader = true; },
        nullptr,
        {},
-       {R"re(1\. Sekcja Naglowek, element KodFormularza, wartość "JPK_PKPIR \(0\)": Element 'KodFormularza', attribute 'kodSystemowy': .*)re",
-        R"re(2\. Sekcja Naglowek, element WariantFormularza, wartość "0": .*\{'2'\}.*)re",
-        R"re(3\. Sekcja Naglowek, element DataOd, wartość "1899-12-30": .*)re",
-        R"re(4\. Sekcja Naglowek, element DataDo, wartość "1899-12-30": .*)re",
-        R"re(5\. Sekcja Naglowek, element DomyslnyKodWaluty, wartość "": .* the set \{'AED', 'AFN', 'ALL', 'AMD', 'ANG', 'AOA', \.\.\.\}\.)re"},
-       "Dalsze naruszenia: [0-9]+"},
+       {"1. Sekcja Naglowek, element KodFormularza, wartość \"JPK_PKPIR (0)\": Element "
+        "'KodFormularza', attribute 'kodSystemowy': *",
+        "2. Sekcja Naglowek, element WariantFormularza, wartość \"0\": *{'2'}*",
+        "3. Sekcja Naglowek, element DataOd, wartość \"1899-12-30\": *",
+        "4. Sekcja Naglowek, element DataDo, wartość \"1899-12-30\": *",
+        "5. Sekcja Naglowek, element DomyslnyKodWaluty, wartość \"\": * the set {'AED', 'AFN', "
+        "'ALL', 'AMD', 'ANG', 'AOA', ...}."},
+       "Dalsze naruszenia: *"},
       {"form variant 3",
        1,
        [](tools::LedgerOptions& o) { o.warform = 3; },
        nullptr,
        {},
-       {R"re(1\. Sekcja Naglowek, element KodFormularza, wartość "JPK_PKPIR \(3\)": .*)re",
-        R"re(2\. Sekcja Naglowek, element WariantFormularza, wartość "3": .*)re",
-        R"re(3\. Sekcja PKPIRInfo, .*)re"},
-       "Dalsze naruszenia: [0-9]+"},
+       {"1. Sekcja Naglowek, element KodFormularza, wartość \"JPK_PKPIR (3)\": *",
+        "2. Sekcja Naglowek, element WariantFormularza, wartość \"3\": *",
+        "3. Sekcja PKPIRInfo, *"},
+       "Dalsze naruszenia: *"},
       {"name longer than the schema allows",
        1,
        nullptr,
@@ -230,7 +254,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          subject.Finish();
        },
        {},
-       {R"re(1\. Sekcja Podmiot1, element PelnaNazwa, wartość "N{250}": .*maxLength.*)re"},
+       {std::string("1. Sekcja Podmiot1, element PelnaNazwa, wartość \"") + std::string(250, 'N') +
+        "\": *maxLength*"},
        "Dalsze naruszenia: 0"},
       {"empty subject table",
        1,
@@ -240,8 +265,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          subject.Finish();
        },
        {},
-       {R"re(1\. Sekcja Podmiot1, element NIP, wartość "": .*)re"},
-       "Dalsze naruszenia: [0-9]+"},
+       {"1. Sekcja Podmiot1, element NIP, wartość \"\": *"},
+       "Dalsze naruszenia: *"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,10 +287,9 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
     EXPECT_EQ(description[0], "Plik: " + name);
     EXPECT_EQ(description[1], "Katalog: " + Out());
     for (std::size_t i = 0; i < c.complaints.size(); ++i) {
-      EXPECT_TRUE(std::regex_match(description[2 + i], std::regex(c.complaints[i])))
-          << description[2 + i];
+      EXPECT_TRUE(Like(description[2 + i], c.complaints[i])) << description[2 + i];
     }
-    EXPECT_TRUE(std::regex_match(description.back(), std::regex(c.more))) << description.back();
+    EXPECT_TRUE(Like(description.back(), c.more)) << description.back();
 
     // The same document as without the check, and without the check nothing is said.
     const std::string checked = Document();
