@@ -216,6 +216,7 @@ bool TRaport_KPIR::Raportuj() {
         TPodmiot1 podmiot(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
                           w[12], WarForm);
         podmiot.UstawKodForm(u"JPK_PKPIR");
+        podmiot.UstawStandard(StandardTabeli(dm.mdPodm1.NamesCodePage()));
         ok = podmiot.Zapisz2XML(xml);
       }
       if (ok) {

@@ -2,6 +2,7 @@
 // the files its callers read (the XML document, the report file, the run log, the error summary).
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "dbf_writer.h"
 #include "ledger_writer.h"
+#include "platform/codepage.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/schema.h"
@@ -257,6 +259,49 @@ TEST_F(ReportRun, MissingColumnIsLoggedAsAReadError) {
       "");
   EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
   EXPECT_TRUE(fs::is_empty(Out()));
+}
+
+TEST_F(ReportRun, TablesThatNameTheirCodePageGiveTheLettersUnderEveryStandard) {
+  struct Case {
+    std::uint8_t languageDriver;
+    int codePage;
+    int stored;  // the standard whose bytes the tables hold
+  };
+  // Code page 852, Mazovia, Windows-1250: decoded through the code page the header names, the
+  // texts are the letters already, whatever standard the caller names.
+  for (const Case c : {Case{0x64, 852, 2}, Case{0x69, 620, 1}, Case{0xC8, 1250, 3}}) {
+    for (const int standard : {1, 2, 3, 4}) {
+      SCOPED_TRACE(testing::Message()
+                   << "driver " << int{c.languageDriver} << ", standard " << standard);
+      fs::remove_all(Ledger());
+      fs::remove_all(Out());
+      tools::LedgerOptions options;
+      options.standard = c.stored;
+      options.languageDriver = c.languageDriver;
+      options.rows = 1;
+      WriteLedger(options);
+      // One row whose description holds letters that the tables of standards 1 and 2 would
+      // turn into others.
+      tools::DbfWriter rows(tools::RowColumns(1), c.languageDriver);
+      std::vector<std::string> row(tools::RowColumns(1).size());
+      row[0] = "1";
+      row[1] = tools::DbfWriter::Date(2024, 1, 2);
+      row[2] = "FV/1";
+      row[3] = row[4] = "ABC";
+      row[5] = platform::EncodeCodePage(c.codePage, u"ŹRÓDŁO Ąś");
+      rows.AddRow(row);
+      tools::WriteTable(Ledger() + "KPWIERSZ.dbf", rows.Finish());
+      ASSERT_EQ(Run({Ledger(), std::to_string(standard), "", Out()}).exitCode, 0);
+      pugi::xml_document doc;
+      ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+      const pugi::xml_node root = doc.child("JPK");
+      const pugi::xml_node subject = root.child("Podmiot1");
+      EXPECT_STREQ(subject.child("IdentyfikatorPodmiotu").child_value("etd:PelnaNazwa"),
+                   "Zakład Usług Różnych Łukasz Żółć");
+      EXPECT_STREQ(subject.child("AdresPodmiotu").child_value("etd:Ulica"), "Źródlana");
+      EXPECT_STREQ(root.child("PKPIRWiersz").child_value("K_6"), "ŹRÓDŁO Ąś");
+    }
+  }
 }
 
 }  // namespace
