@@ -160,6 +160,10 @@ bool TRaport_KPIR::Raportuj() {
                         u"Cannot create directory " + sciezka);
     }
   };
+  if (!PodkatalogPoprawny) {
+    throw BladRaportu(kOperacjaZapisu, 1100, u"Katalog: " + katalog,
+                      u"Cannot use directory " + katalog + u": the subdirectory is not one name");
+  }
   utworz(KatDocelowy);
   utworz(katalog);
   if (!platform::DirectoryExists(katalog)) {

@@ -2,10 +2,13 @@
 // the files its callers read (the XML document, the report file, the run log, the error summary).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbf_writer.h"
@@ -16,10 +19,17 @@
 #include "testing/schema.h"
 #include "testing/temp_dir.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace ledgerix {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_support::CompareLines;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -300,6 +310,99 @@ TEST_F(ReportRun, TablesThatNameTheirCodePageGiveTheLettersUnderEveryStandard) {
                    "Zakład Usług Różnych Łukasz Żółć");
       EXPECT_STREQ(subject.child("AdresPodmiotu").child_value("etd:Ulica"), "Źródlana");
       EXPECT_STREQ(root.child("PKPIRWiersz").child_value("K_6"), "ŹRÓDŁO Ąś");
+    }
+  }
+}
+
+TEST_F(ReportRun, LedgerTableThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Case {
+    std::string table;
+    bool fifo;  // else a directory of the table's name
+  };
+  std::vector<Case> cases = {{"KPWIERSZ", false}};
+#ifndef _WIN32
+  cases.push_back({"KPWIERSZ", true});
+  cases.push_back({"KPNAGL", true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + (c.fifo ? " FIFO" : " directory"));
+    fs::remove_all(Ledger());
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    WriteLedger({});
+    const fs::path table = fs::path(Ledger()) / (c.table + ".dbf");
+    fs::remove(table);
+#ifndef _WIN32
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(table.c_str(), 0666), 0);
+    }
+#endif
+    if (!c.fifo) fs::create_directory(table);
+    // A reader that waits for a writer would hold the run; one comes after a while to release
+    // it, so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+      for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(100ms);
+#ifndef _WIN32
+      if (!done && c.fifo) ::close(::open(table.c_str(), O_WRONLY | O_NONBLOCK));
+#endif
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = Run({Ledger(), "3", "", Out()});
+    done = true;
+    release.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(
+        CompareRunEntries(Entry("Otwieranie bazy " + c.table + ".dbf", "1203: Błąd otwarcia bazy",
+                                {"Baza " + c.table + ".dbf w katalogu:", Ledger()})),
+        "");
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1203: Błąd otwarcia bazy"));
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+}
+
+TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
+  WriteLedger({});
+  std::vector<std::string> names = {".", "..", "a/b", "../x", "a\\b", "..\\x"};
+  if (Sep() == "\\") names.insert(names.end(), {"C:x", "a:b"});
+  const std::vector<std::string> before = testing_support::EntryNames(dir_.path());
+  for (const std::string& sub : names) {
+    SCOPED_TRACE(sub);
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    const auto result = Run({Ledger(), "3", sub, Out()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError.rfind("LEDGERIX: ", 0), 0u) << result.standardError;
+    EXPECT_EQ(CompareRunEntries(Entry("Zapis danych do pliku XML", "1100: Nie znaleziono katalogu",
+                                      {"Katalog: " + Out() + sub + Sep()})),
+              "");
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1100: Nie znaleziono katalogu"));
+    // Neither the target directory nor anything beside it: ".." would have led out of it.
+    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_EQ(testing_support::EntryNames(dir_.path()), before);
+    EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
+  }
+}
+
+TEST_F(ReportRun, LongSubdirectoryNamesSaveWhereverTheirFileNameFits) {
+  WriteLedger({});
+  // The file name is "JPKKP_", the subdirectory, "_001.xml": 255 characters, the most that file
+  // systems take, with a subdirectory of 241.
+  for (const std::size_t length : {235u, 241u, 242u}) {
+    SCOPED_TRACE(length);
+    const std::string sub(length, 'k');
+    const std::string name = "JPKKP_" + sub + "_001.xml";
+    const auto result = Run({Ledger(), "3", sub, Out()});
+    EXPECT_EQ(result.exitCode, 0);
+    const fs::path out = fs::path(Out()) / sub;
+    if (name.size() <= 255) {
+      EXPECT_EQ(result.standardError, "");
+      EXPECT_EQ(testing_support::EntryNames(out), std::vector<std::string>{name});
+      EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), (out / name).string() + "\r\n");
+    } else {
+      // Too long for any file system: the save fails and leaves nothing behind.
+      EXPECT_NE(result.standardError, "");
+      EXPECT_TRUE(fs::is_empty(out));
+      EXPECT_TRUE(fs::exists(Summary()));
     }
   }
 }
