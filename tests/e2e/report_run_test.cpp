@@ -14,6 +14,8 @@
 #include "dbf_writer.h"
 #include "ledger_writer.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
+#include "support/unicode.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/schema.h"
@@ -393,15 +395,18 @@ TEST_F(ReportRun, LongSubdirectoryNamesSaveWhereverTheirFileNameFits) {
     const std::string name = "JPKKP_" + sub + "_001.xml";
     const auto result = Run({Ledger(), "3", sub, Out()});
     EXPECT_EQ(result.exitCode, 0);
-    const fs::path out = fs::path(Out()) / sub;
+    const std::string out = Out() + sub + Sep();
+    // Listed by the converter's own call: the test library's listing on Windows stops at paths
+    // of 260 characters.
+    const std::vector<std::u16string> names = platform::DirectoryEntries(Utf8ToUtf16(out));
     if (name.size() <= 255) {
       EXPECT_EQ(result.standardError, "");
-      EXPECT_EQ(testing_support::EntryNames(out), std::vector<std::string>{name});
-      EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), (out / name).string() + "\r\n");
+      EXPECT_EQ(names, std::vector<std::u16string>{Utf8ToUtf16(name)});
+      EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), out + name + "\r\n");
     } else {
       // Too long for any file system: the save fails and leaves nothing behind.
       EXPECT_NE(result.standardError, "");
-      EXPECT_TRUE(fs::is_empty(out));
+      EXPECT_TRUE(names.empty());
       EXPECT_TRUE(fs::exists(Summary()));
     }
   }
