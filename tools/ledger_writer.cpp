@@ -157,7 +157,7 @@ void WriteLedger(const LedgerOptions& o) {
                  {"DDO", 'D', 8},
                  {"KODWAL", 'C', 3},
                  {"KODURZEDU", 'C', 4}},
-                dir + "KPNAGL.dbf");
+                dir + "KPNAGL.dbf", o.languageDriver);
     if (!o.emptyHeader) {
       t.AddRow({DbfWriter::Date(2024, 2, 1), std::to_string(o.warform < 0 ? o.variant : o.warform),
                 DbfWriter::Date(2024, 1, 1), DbfWriter::Date(2024, 1, 31), "PLN", "1471"});
@@ -165,7 +165,7 @@ void WriteLedger(const LedgerOptions& o) {
     t.Finish();
   }
   {
-    DbfWriter t(SubjectColumns(), dir + "KPPODM1.dbf");
+    DbfWriter t(SubjectColumns(), dir + "KPPODM1.dbf", o.languageDriver);
     t.AddRow({Encode("Zakład Usług Różnych Łukasz Żółć", s), "123456785", "PL",
               Encode("mazowieckie", s), Encode("Łódź", s), Encode("Śródmieście", s),
               Encode("Źródlana", s), "12", "3", Encode("Łódź", s), "90-001", Encode("Łódź", s),
@@ -173,7 +173,7 @@ void WriteLedger(const LedgerOptions& o) {
     t.Finish();
   }
   {
-    DbfWriter t(InfoColumns(), dir + "KPINFO.dbf");
+    DbfWriter t(InfoColumns(), dir + "KPINFO.dbf", o.languageDriver);
     if (!o.emptyInfo) {
       t.AddRow({"1", Money(1000000), Money(250050), Money(99), Money(0), "", ""});
       t.AddRow({"2", "", "", "", "", DbfWriter::Date(2024, 1, 31), Money(1234567)});
@@ -181,13 +181,14 @@ void WriteLedger(const LedgerOptions& o) {
     t.Finish();
   }
   if (o.variant == 2) {
-    DbfWriter t({{"LP", 'N', 5}, {"P5A", 'D', 8}, {"P5B", 'N', 16, 2}}, dir + "KPSPIS.dbf");
+    DbfWriter t({{"LP", 'N', 5}, {"P5A", 'D', 8}, {"P5B", 'N', 16, 2}}, dir + "KPSPIS.dbf",
+                o.languageDriver);
     t.AddRow({"1", DbfWriter::Date(2024, 1, 1), Money(500000)});
     t.AddRow({"2", DbfWriter::Date(2024, 1, 31), Money(750025)});
     t.Finish();
   }
   const std::vector<DbfColumn> columns = RowColumns(o.variant);
-  DbfWriter t(columns, dir + "KPWIERSZ.dbf");
+  DbfWriter t(columns, dir + "KPWIERSZ.dbf", o.languageDriver);
   const std::string contractor = Encode("Hurtownia Świętokrzyska Spółka Jawna", s);
   const std::string address = Encode("ul. Żeromskiego 5, 25-001 Kielce", s);
   const std::string description = Encode("Sprzedaż usług księgowych", s);

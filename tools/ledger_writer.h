@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct LedgerOptions {
   long deleted = 0;          // deleted records between the rows
   bool emptyHeader = false;  // a header table without rows
   bool emptyInfo = false;    // an info table without rows
+  // The language-driver byte of every table's header (0: the tables name no code page).
+  std::uint8_t languageDriver = 0;
   // Rows as an accounting office's ledger has them: contractors, addresses and descriptions
   // from a list of Polish ones, revenue and cost rows with amounts in the columns they belong
   // to, dates through the month. The values of a row depend only on its K1, so a shuffled

@@ -56,6 +56,7 @@ TRaport::TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazw
     : Sciezka(ASciezka),
       KatDocelowy(ZeSeparatorem(aKatDocelowy)),
       Podkatalog(ZeSeparatorem(aPodkatalog)),
+      PodkatalogPoprawny(aPodkatalog.empty() || platform::IsSingleName(aPodkatalog)),
       IdentNazwyPliku(IdentNazwy) {
   NazwaPliku = DajNazwePliku(IdentNazwy);
 }

@@ -40,6 +40,9 @@ class TRaport {
   std::u16string NazwaPliku;
   std::u16string KatDocelowy;
   std::u16string Podkatalog;
+  // False when the subdirectory given is not a single name ("..", "a/b"): the output directory
+  // would lie elsewhere than inside the target directory, so none is made.
+  bool PodkatalogPoprawny = true;
   // The prefix of the output file names, for the next name when the settled one is taken.
   std::u16string IdentNazwyPliku;
 };

@@ -160,6 +160,10 @@ bool TRaport_KPIR::Raportuj() {
                         u"Cannot create directory " + sciezka);
     }
   };
+  if (!PodkatalogPoprawny) {
+    throw BladRaportu(kOperacjaZapisu, 1100, u"Katalog: " + katalog,
+                      u"Cannot use directory " + katalog + u": the subdirectory is not one name");
+  }
   utworz(KatDocelowy);
   utworz(katalog);
   if (!platform::DirectoryExists(katalog)) {
@@ -216,6 +220,7 @@ bool TRaport_KPIR::Raportuj() {
         TPodmiot1 podmiot(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
                           w[12], WarForm);
         podmiot.UstawKodForm(u"JPK_PKPIR");
+        podmiot.UstawStandard(StandardTabeli(dm.mdPodm1.NamesCodePage()));
         ok = podmiot.Zapisz2XML(xml);
       }
       if (ok) {

@@ -126,6 +126,10 @@ class TUniTable {
   std::int32_t RecordCount() const { return rowCount_; }
   std::int32_t DeletedCount() const { return deletedCount_; }
   int CodePage() const;
+  // True when the table's header names the code page its texts were decoded through.
+  bool NamesCodePage() const {
+    return file_ != nullptr && dbf::CodePageOfLanguageDriver(file_->languageDriver()) != 0;
+  }
 
   void First();
   void Next();

@@ -86,7 +86,7 @@ bool TWierszK15::DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16strin
                             bool tylkoNiepusty) {
   Obetnij(tekst, obciety_);
   if (tylkoNiepusty && obciety_.empty()) return true;
-  TekstXML(obciety_, true, wartosc_);
+  TekstXML(obciety_, true, standard_.value_or(ParamStandard), wartosc_);
   return Plik.AddField(nazwa, wartosc_, u"");
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dbf/table.h"
+#include "support/text.h"
 #include "support/types.h"
 #include "xml/document.h"
 
@@ -19,6 +21,10 @@ class TWierszK15 {
   DateTime K2 = 0;
   std::u16string K3, K4, K5, K6;
   Amount K7 = 0, K8 = 0, K9 = 0, K10 = 0, K11 = 0, K12 = 0, K13 = 0, K14 = 0, K15 = 0;
+
+  // The character standard of the texts (StandardTabeli of their table); until set, the run's
+  // ParamStandard.
+  void UstawStandard(std::int32_t aStandard) { standard_ = aStandard; }
 
  protected:
   // The columns K1 to K15 of the rows table, looked up by name once per walk; they read the
@@ -52,6 +58,7 @@ class TWierszK15 {
   // Working text of the writes, reused row after row.
   std::u16string obciety_;
   std::u16string wartosc_;
+  std::optional<std::int32_t> standard_;
 };
 
 // Today's date (local clock, no time of day): what an empty row holder starts with.
@@ -80,6 +87,7 @@ class TWierszeWspolne {
     TabWierszy.First();
     if (TabWierszy.Eof()) return true;  // no record, so no column is looked up either
     const typename Wiersz_::Pola pola(TabWierszy);
+    Wiersz.UstawStandard(StandardTabeli(TabWierszy.NamesCodePage()));
     while (!TabWierszy.Eof()) {
       if (!Wiersz.Wczytaj(pola) || !Wiersz.Zapisz2XML(Plik)) return false;
       DodajDoSumy(SumaPrzychodow, pola.K9.AsCurrency());

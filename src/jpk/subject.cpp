@@ -8,19 +8,18 @@ namespace ledgerix {
 
 namespace {
 
-// A name or address value as the document holds it: trimmed, in the document's letters.
-std::u16string Tekst(const std::u16string& value) {
-  return TekstXML(Obetnij(value), true);
-}
-
-bool Pole(TXML& Plik, std::u16string_view nazwa, const std::u16string& value) {
-  return Plik.AddField(nazwa, Tekst(value), u"");
+// A name or address value in the standard as the document holds it: trimmed, in the
+// document's letters.
+bool Pole(TXML& Plik, std::u16string_view nazwa, const std::u16string& value,
+          std::int32_t standard) {
+  return Plik.AddField(nazwa, TekstXML(Obetnij(value), true, standard), u"");
 }
 
 // An element that is left out when its trimmed value is empty; true when left out.
-bool PoleOpcjonalne(TXML& Plik, std::u16string_view nazwa, const std::u16string& value) {
+bool PoleOpcjonalne(TXML& Plik, std::u16string_view nazwa, const std::u16string& value,
+                    std::int32_t standard) {
   const std::u16string trimmed = Obetnij(value);
-  return trimmed.empty() || Plik.AddField(nazwa, TekstXML(trimmed, true), u"");
+  return trimmed.empty() || Plik.AddField(nazwa, TekstXML(trimmed, true, standard), u"");
 }
 
 // The same for a value that is trimmed but keeps its letters.
@@ -104,18 +103,23 @@ void TPodmiot1::UstawKodForm(std::u16string_view aKodFormularza) {
   KodFormularza = aKodFormularza;
 }
 
+void TPodmiot1::UstawStandard(std::int32_t aStandard) {
+  Standard = aStandard;
+}
+
 bool TPodmiot1::Zapisz2XML(TXML& Plik) const {
   if (!Plik.AddNode(u"Podmiot1", u"")) return false;
 
+  const std::int32_t standard = Standard.value_or(ParamStandard);
   bool ok;
   if (KodFormularza == u"JPK_VAT" && WarForm >= 3) {
     ok = Plik.AddField(u"NIP", NIPJPK(NIP), u"");
-    if (ok) ok = Pole(Plik, u"PelnaNazwa", Nazwa);
+    if (ok) ok = Pole(Plik, u"PelnaNazwa", Nazwa, standard);
     if (ok) ok = PoleOpcjonalneBezKonwersji(Plik, u"Email", Email);
   } else {
     ok = Plik.AddNode(u"IdentyfikatorPodmiotu", u"");
     if (ok) ok = Plik.AddField(u"etd:NIP", NIPJPK(NIP), u"");
-    if (ok) ok = Pole(Plik, u"etd:PelnaNazwa", Nazwa);
+    if (ok) ok = Pole(Plik, u"etd:PelnaNazwa", Nazwa, standard);
     if (ok) ok = PoleOpcjonalneBezKonwersji(Plik, u"etd:REGON", REGON);
     if (ok) Plik.ParentNode();
   }
@@ -125,9 +129,9 @@ bool TPodmiot1::Zapisz2XML(TXML& Plik) const {
     // like JPK_FA before variant 3; variant 2 has an address type of its own, unprefixed.
     if ((KodFormularza == u"JPK_FA" && WarForm < 3) ||
         (KodFormularza == u"JPK_PKPIR" && WarForm == 1)) {
-      ok = AdresPolski(Plik);
+      ok = AdresPolski(Plik, standard);
     } else {
-      ok = AdresJPK(Plik);
+      ok = AdresJPK(Plik, standard);
       if (ok && KodFormularza != u"JPK_PKPIR") {
         ok = Plik.AddNode(u"AdresPodmiotu2", u"");
         if (ok) ok = Plik.AddField(u"KodKraju", u"Brak", u"");
@@ -143,34 +147,34 @@ bool TPodmiot1::Zapisz2XML(TXML& Plik) const {
 
 // The street and the flat number are optional and may not be empty in this type, so both are
 // left out when blank; the postal code and the post office are always written.
-bool TPodmiot1::AdresPolski(TXML& Plik) const {
+bool TPodmiot1::AdresPolski(TXML& Plik, std::int32_t standard) const {
   bool ok = Plik.AddNode(u"AdresPodmiotu", u"");
-  if (ok) ok = Pole(Plik, u"etd:KodKraju", KodKraju);
-  if (ok) ok = Pole(Plik, u"etd:Wojewodztwo", Wojewodztwo);
-  if (ok) ok = Pole(Plik, u"etd:Powiat", Powiat);
-  if (ok) ok = Pole(Plik, u"etd:Gmina", Gmina);
-  if (ok) ok = PoleOpcjonalne(Plik, u"etd:Ulica", Ulica);
-  if (ok) ok = Pole(Plik, u"etd:NrDomu", NrDomu);
-  if (ok) ok = PoleOpcjonalne(Plik, u"etd:NrLokalu", NrLokalu);
-  if (ok) ok = Pole(Plik, u"etd:Miejscowosc", Miejscowosc);
-  if (ok) ok = Pole(Plik, u"etd:KodPocztowy", KodPocztowy);
-  if (ok) ok = Pole(Plik, u"etd:Poczta", Poczta);
+  if (ok) ok = Pole(Plik, u"etd:KodKraju", KodKraju, standard);
+  if (ok) ok = Pole(Plik, u"etd:Wojewodztwo", Wojewodztwo, standard);
+  if (ok) ok = Pole(Plik, u"etd:Powiat", Powiat, standard);
+  if (ok) ok = Pole(Plik, u"etd:Gmina", Gmina, standard);
+  if (ok) ok = PoleOpcjonalne(Plik, u"etd:Ulica", Ulica, standard);
+  if (ok) ok = Pole(Plik, u"etd:NrDomu", NrDomu, standard);
+  if (ok) ok = PoleOpcjonalne(Plik, u"etd:NrLokalu", NrLokalu, standard);
+  if (ok) ok = Pole(Plik, u"etd:Miejscowosc", Miejscowosc, standard);
+  if (ok) ok = Pole(Plik, u"etd:KodPocztowy", KodPocztowy, standard);
+  if (ok) ok = Pole(Plik, u"etd:Poczta", Poczta, standard);
   if (ok) Plik.ParentNode();
   return ok;
 }
 
 // The unprefixed address; the post office is not part of it.
-bool TPodmiot1::AdresJPK(TXML& Plik) const {
+bool TPodmiot1::AdresJPK(TXML& Plik, std::int32_t standard) const {
   bool ok = Plik.AddNode(u"AdresPodmiotu", u"");
-  if (ok) ok = Pole(Plik, u"KodKraju", KodKraju);
-  if (ok) ok = Pole(Plik, u"Wojewodztwo", Wojewodztwo);
-  if (ok) ok = Pole(Plik, u"Powiat", Powiat);
-  if (ok) ok = Pole(Plik, u"Gmina", Gmina);
-  if (ok) ok = PoleOpcjonalne(Plik, u"Ulica", Ulica);
-  if (ok) ok = Pole(Plik, u"NrDomu", NrDomu);
-  if (ok) ok = PoleOpcjonalne(Plik, u"NrLokalu", NrLokalu);
-  if (ok) ok = Pole(Plik, u"Miejscowosc", Miejscowosc);
-  if (ok) ok = PoleOpcjonalne(Plik, u"KodPocztowy", KodPocztowy);
+  if (ok) ok = Pole(Plik, u"KodKraju", KodKraju, standard);
+  if (ok) ok = Pole(Plik, u"Wojewodztwo", Wojewodztwo, standard);
+  if (ok) ok = Pole(Plik, u"Powiat", Powiat, standard);
+  if (ok) ok = Pole(Plik, u"Gmina", Gmina, standard);
+  if (ok) ok = PoleOpcjonalne(Plik, u"Ulica", Ulica, standard);
+  if (ok) ok = Pole(Plik, u"NrDomu", NrDomu, standard);
+  if (ok) ok = PoleOpcjonalne(Plik, u"NrLokalu", NrLokalu, standard);
+  if (ok) ok = Pole(Plik, u"Miejscowosc", Miejscowosc, standard);
+  if (ok) ok = PoleOpcjonalne(Plik, u"KodPocztowy", KodPocztowy, standard);
   if (ok) Plik.ParentNode();
   return ok;
 }

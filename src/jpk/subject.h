@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ class TPodmiot1 {
   bool Ustaw(std::u16string_view aKodFormularza, std::uint8_t aWarForm, std::u16string_view aNIP,
              std::u16string_view aNazwa, std::u16string_view aEmail);
   void UstawKodForm(std::u16string_view aKodFormularza);
+  // The character standard of the name and address (StandardTabeli of their table); until set,
+  // the run's ParamStandard.
+  void UstawStandard(std::int32_t aStandard);
 
   // Writes "Podmiot1" under the current element of `Plik`. Each write is attempted only while
   // every earlier one succeeded, and each element is closed only then: after a failure the
@@ -52,8 +56,8 @@ class TPodmiot1 {
   bool Zapisz2XML(TXML& Plik) const;
 
  private:
-  bool AdresPolski(TXML& Plik) const;
-  bool AdresJPK(TXML& Plik) const;
+  bool AdresPolski(TXML& Plik, std::int32_t standard) const;
+  bool AdresJPK(TXML& Plik, std::int32_t standard) const;
 
   std::u16string KodFormularza;
   std::uint8_t WarForm = 0;
@@ -71,6 +75,7 @@ class TPodmiot1 {
   std::u16string KodPocztowy;
   std::u16string Poczta;
   std::u16string Email;
+  std::optional<std::int32_t> Standard;
 };
 
 }  // namespace ledgerix

@@ -11,6 +11,11 @@ namespace ledgerix::platform {
 // Paths are texts in the host's own form; directory texts end in the separator.
 char16_t PathSeparator();
 
+// True when the name stands for one entry directly inside a directory: not empty, not "." or
+// "..", and holding no separator of either system (on Windows no ":" either, which names a
+// drive or a stream).
+bool IsSingleName(std::u16string_view name);
+
 bool DirectoryExists(const std::u16string& path);
 // Creates one directory level. Returns false when it cannot be created.
 bool CreateDirectoryLevel(const std::u16string& path);

@@ -93,19 +93,31 @@ std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, st
 }
 
 std::u16string TekstXML(const std::u16string& text, bool toDocument) {
-  if (ParamStandard != 1 && ParamStandard != 2) return text;
-  return toDocument ? KonwertujZnaki(text, ParamStandard, 3)
-                    : KonwertujZnaki(text, 3, ParamStandard);
+  return TekstXML(text, toDocument, ParamStandard);
 }
 
 void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out) {
+  TekstXML(text, toDocument, ParamStandard, out);
+}
+
+std::u16string TekstXML(const std::u16string& text, bool toDocument, std::int32_t standard) {
+  if (standard != 1 && standard != 2) return text;
+  return toDocument ? KonwertujZnaki(text, standard, 3) : KonwertujZnaki(text, 3, standard);
+}
+
+void TekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
+              std::u16string& out) {
   out.assign(text);
-  if (ParamStandard != 1 && ParamStandard != 2) return;
+  if (standard != 1 && standard != 2) return;
   if (toDocument) {
-    ConvertInPlace(out, ParamStandard, 3);
+    ConvertInPlace(out, standard, 3);
   } else {
-    ConvertInPlace(out, 3, ParamStandard);
+    ConvertInPlace(out, 3, standard);
   }
+}
+
+std::int32_t StandardTabeli(bool namesCodePage) {
+  return namesCodePage ? 3 : ParamStandard;
 }
 
 std::u16string Obetnij(const std::u16string& text) {

@@ -24,6 +24,14 @@ std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, st
 std::u16string TekstXML(const std::u16string& text, bool toDocument);
 // The same into `out`, reusing its storage; `out` must not overlap `text`.
 void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out);
+// The same for a text in the given standard instead of ParamStandard.
+std::u16string TekstXML(const std::u16string& text, bool toDocument, std::int32_t standard);
+void TekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
+              std::u16string& out);
+
+// The standard of the texts read from a table: ParamStandard, unless the table names its own
+// code page, through which its texts were decoded into the letters themselves (standard 3).
+std::int32_t StandardTabeli(bool namesCodePage);
 
 // The text without leading and trailing characters below U+0021.
 std::u16string Obetnij(const std::u16string& text);

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::IsSubsetOf;
 using testing_support::CompareLines;
+const auto Names = testing_support::EntryNames;
 using testing_support::ReadFile;
 using testing_support::TmpfsMount;
 using Lines = std::vector<std::string>;
@@ -39,15 +40,6 @@ Lines Entry(const std::string& operation, const std::string& error, const Lines&
 
 const Lines kStartEntry = {"", "@DATE@ Operacja: Rozpoczęcie raportowania",
                            "@TIME@   Błąd:    0: Ok", "Opis:      "};
-
-std::vector<std::string> Names(const fs::path& directory) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(directory)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // The converter installed in bin/, so its log is bin/logs/LEDGERIX.log, run from the test's
 // directory, so the error summary is logs/LEDGERIX.ERR there: a fault of the log's disk leaves

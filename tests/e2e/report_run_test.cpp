@@ -2,22 +2,36 @@
 // the files its callers read (the XML document, the report file, the run log, the error summary).
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <pugixml.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbf_writer.h"
 #include "ledger_writer.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "support/unicode.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/schema.h"
 #include "testing/temp_dir.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace ledgerix {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using testing_support::CompareLines;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
@@ -257,6 +271,145 @@ TEST_F(ReportRun, MissingColumnIsLoggedAsAReadError) {
       "");
   EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
   EXPECT_TRUE(fs::is_empty(Out()));
+}
+
+TEST_F(ReportRun, TablesThatNameTheirCodePageGiveTheLettersUnderEveryStandard) {
+  struct Case {
+    std::uint8_t languageDriver;
+    int codePage;
+    int stored;  // the standard whose bytes the tables hold
+  };
+  // Code page 852, Mazovia, Windows-1250: decoded through the code page the header names, the
+  // texts are the letters already, whatever standard the caller names.
+  for (const Case c : {Case{0x64, 852, 2}, Case{0x69, 620, 1}, Case{0xC8, 1250, 3}}) {
+    for (const int standard : {1, 2, 3, 4}) {
+      SCOPED_TRACE(testing::Message()
+                   << "driver " << int{c.languageDriver} << ", standard " << standard);
+      fs::remove_all(Ledger());
+      fs::remove_all(Out());
+      tools::LedgerOptions options;
+      options.standard = c.stored;
+      options.languageDriver = c.languageDriver;
+      options.rows = 1;
+      WriteLedger(options);
+      // One row whose description holds letters that the tables of standards 1 and 2 would
+      // turn into others.
+      tools::DbfWriter rows(tools::RowColumns(1), c.languageDriver);
+      std::vector<std::string> row(tools::RowColumns(1).size());
+      row[0] = "1";
+      row[1] = tools::DbfWriter::Date(2024, 1, 2);
+      row[2] = "FV/1";
+      row[3] = row[4] = "ABC";
+      row[5] = platform::EncodeCodePage(c.codePage, u"ŹRÓDŁO Ąś");
+      rows.AddRow(row);
+      tools::WriteTable(Ledger() + "KPWIERSZ.dbf", rows.Finish());
+      ASSERT_EQ(Run({Ledger(), std::to_string(standard), "", Out()}).exitCode, 0);
+      pugi::xml_document doc;
+      ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+      const pugi::xml_node root = doc.child("JPK");
+      const pugi::xml_node subject = root.child("Podmiot1");
+      EXPECT_STREQ(subject.child("IdentyfikatorPodmiotu").child_value("etd:PelnaNazwa"),
+                   "Zakład Usług Różnych Łukasz Żółć");
+      EXPECT_STREQ(subject.child("AdresPodmiotu").child_value("etd:Ulica"), "Źródlana");
+      EXPECT_STREQ(root.child("PKPIRWiersz").child_value("K_6"), "ŹRÓDŁO Ąś");
+    }
+  }
+}
+
+TEST_F(ReportRun, LedgerTableThatIsNoRegularFileIsRefusedAtOnce) {
+  struct Case {
+    std::string table;
+    bool fifo;  // else a directory of the table's name
+  };
+  std::vector<Case> cases = {{"KPWIERSZ", false}};
+#ifndef _WIN32
+  cases.push_back({"KPWIERSZ", true});
+  cases.push_back({"KPNAGL", true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table + (c.fifo ? " FIFO" : " directory"));
+    fs::remove_all(Ledger());
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    WriteLedger({});
+    const fs::path table = fs::path(Ledger()) / (c.table + ".dbf");
+    fs::remove(table);
+#ifndef _WIN32
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(table.c_str(), 0666), 0);
+    }
+#endif
+    if (!c.fifo) fs::create_directory(table);
+    // A reader that waits for a writer would hold the run; one comes after a while to release
+    // it, so that the test fails instead of hanging.
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+      for (int i = 0; i < 200 && !done; ++i) std::this_thread::sleep_for(100ms);
+#ifndef _WIN32
+      if (!done && c.fifo) ::close(::open(table.c_str(), O_WRONLY | O_NONBLOCK));
+#endif
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = Run({Ledger(), "3", "", Out()});
+    done = true;
+    release.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    ASSERT_EQ(result.exitCode, 0);
+    EXPECT_EQ(
+        CompareRunEntries(Entry("Otwieranie bazy " + c.table + ".dbf", "1203: Błąd otwarcia bazy",
+                                {"Baza " + c.table + ".dbf w katalogu:", Ledger()})),
+        "");
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1203: Błąd otwarcia bazy"));
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+}
+
+TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
+  WriteLedger({});
+  std::vector<std::string> names = {".", "..", "a/b", "../x", "a\\b", "..\\x"};
+  if (Sep() == "\\") names.insert(names.end(), {"C:x", "a:b"});
+  const std::vector<std::string> before = testing_support::EntryNames(dir_.path());
+  for (const std::string& sub : names) {
+    SCOPED_TRACE(sub);
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    const auto result = Run({Ledger(), "3", sub, Out()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError.rfind("LEDGERIX: ", 0), 0u) << result.standardError;
+    EXPECT_EQ(CompareRunEntries(Entry("Zapis danych do pliku XML", "1100: Nie znaleziono katalogu",
+                                      {"Katalog: " + Out() + sub + Sep()})),
+              "");
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1100: Nie znaleziono katalogu"));
+    // Neither the target directory nor anything beside it: ".." would have led out of it.
+    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_EQ(testing_support::EntryNames(dir_.path()), before);
+    EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
+  }
+}
+
+TEST_F(ReportRun, LongSubdirectoryNamesSaveWhereverTheirFileNameFits) {
+  WriteLedger({});
+  // The file name is "JPKKP_", the subdirectory, "_001.xml": 255 characters, the most that file
+  // systems take, with a subdirectory of 241.
+  for (const std::size_t length : {235u, 241u, 242u}) {
+    SCOPED_TRACE(length);
+    const std::string sub(length, 'k');
+    const std::string name = "JPKKP_" + sub + "_001.xml";
+    const auto result = Run({Ledger(), "3", sub, Out()});
+    EXPECT_EQ(result.exitCode, 0);
+    const std::string out = Out() + sub + Sep();
+    // Listed by the converter's own call: the test library's listing on Windows stops at paths
+    // of 260 characters.
+    const std::vector<std::u16string> names = platform::DirectoryEntries(Utf8ToUtf16(out));
+    if (name.size() <= 255) {
+      EXPECT_EQ(result.standardError, "");
+      EXPECT_EQ(names, std::vector<std::u16string>{Utf8ToUtf16(name)});
+      EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), out + name + "\r\n");
+    } else {
+      // Too long for any file system: the save fails and leaves nothing behind.
+      EXPECT_NE(result.standardError, "");
+      EXPECT_TRUE(names.empty());
+      EXPECT_TRUE(fs::exists(Summary()));
+    }
+  }
 }
 
 }  // namespace

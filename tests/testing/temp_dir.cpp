@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -66,12 +67,17 @@ std::filesystem::path Utf8Path(const std::string& utf8) {
   return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::vector<std::string> TempDir::Names() const {
+std::vector<std::string> EntryNames(const std::filesystem::path& directory) {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
     names.push_back(entry.path().filename().string());
   }
+  std::sort(names.begin(), names.end());
   return names;
+}
+
+std::vector<std::string> TempDir::Names() const {
+  return EntryNames(path_);
 }
 
 std::filesystem::path TempDir::WriteFile(const std::string& name, const std::string& bytes) const {

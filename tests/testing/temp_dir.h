@@ -23,7 +23,7 @@ class TempDir {
   // Names are UTF-8; the file's path as UTF-8 text.
   std::string file(const std::string& name) const { return (*this / name).string(); }
   std::filesystem::path operator/(const std::string& name) const { return path_ / Utf8Path(name); }
-  // The names of the directory's entries.
+  // The names of the directory's entries, sorted.
   std::vector<std::string> Names() const;
 
   std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) const;
@@ -32,6 +32,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of a directory's entries, sorted.
+std::vector<std::string> EntryNames(const std::filesystem::path& directory);
 
 // The path as the converter's texts hold it.
 std::u16string PathText(const std::filesystem::path& path);

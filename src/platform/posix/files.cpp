@@ -58,6 +58,11 @@ char16_t PathSeparator() {
   return u'/';
 }
 
+bool IsSingleName(std::u16string_view name) {
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(u"/\\") == std::u16string_view::npos;
+}
+
 bool DirectoryExists(const std::u16string& path) {
   if (path.empty() || IsNetworkForm(path)) return false;
   struct stat st;
@@ -160,11 +165,14 @@ struct AtomicFile::Impl {
 AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl_(new Impl) {
   if (IsNetworkForm(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
   impl_->targetPath = Native(target_);
-  // The temporary name is unique among processes and among files of this process.
+  // The temporary file has a short name of its own in the target's directory, so that it fits
+  // wherever the target's name fits; it is unique among processes and among files of this
+  // process.
+  const std::string directory = impl_->targetPath.substr(0, impl_->targetPath.rfind('/') + 1);
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = impl_->targetPath + ".tmp" + std::to_string(::getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1));
+    std::string temp = directory + ".ledgerix-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1)) + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       impl_->fd = fd;

@@ -69,6 +69,11 @@ char16_t PathSeparator() {
   return u'\\';
 }
 
+bool IsSingleName(std::u16string_view name) {
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(u"/\\:") == std::u16string_view::npos;
+}
+
 bool DirectoryExists(const std::u16string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -187,12 +192,15 @@ AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl
   if (target_.empty() || NamesNothing(target_))
     ThrowSystemError(u"Cannot create", target_, ERROR_PATH_NOT_FOUND);
   const std::wstring native = NativePath(target_);
-  // The temporary name is unique among processes and among files of this process.
+  // The temporary file has a short name of its own in the target's directory, so that it fits
+  // wherever the target's name fits; it is unique among processes and among files of this
+  // process.
+  const std::wstring directory = native.substr(0, native.find_last_of(L"\\/:") + 1);
   static std::atomic<unsigned> counter{0};
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temp = native + L".tmp" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                        std::to_wstring(counter.fetch_add(1));
+    std::wstring temp = directory + L".ledgerix-" + std::to_wstring(::GetCurrentProcessId()) +
+                        L"-" + std::to_wstring(counter.fetch_add(1)) + L".tmp";
     const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
