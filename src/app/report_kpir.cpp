@@ -104,21 +104,6 @@ DateTime Teraz() {
          (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 
-// Opens one KPIR table in the order of its column; logs 1203 when it cannot be opened.
-bool OtworzTabele(TUniTable& tabela, const char16_t* kolumna, const std::u16string& plik,
-                  const std::u16string& sciezka) {
-  try {
-    tabela.Close();
-    tabela.IndexFieldNames = kolumna;
-    tabela.Open();
-    return true;
-  } catch (const Error&) {
-    Log->addLog(u"Otwieranie bazy " + plik, 1203, u"Baza " + plik + u" w katalogu:|" + sciezka,
-                true);
-    return false;
-  }
-}
-
 }  // namespace
 
 std::u16string AtrybutyKorzenia(std::uint8_t warForm) {
@@ -140,9 +125,9 @@ std::u16string AtrybutyKorzenia(std::uint8_t warForm) {
 bool TRaport_KPIR::OtworzBazy_KPIR() {
   bool wynik = true;
   WarForm = static_cast<std::uint8_t>(fmdm->mdNagl.FieldByName(u"WARFORM").AsInteger());
-  wynik = OtworzTabele(fmdm->mdInfo, u"LP", u"KPINFO.dbf", Sciezka);
-  if (wynik) wynik = OtworzTabele(fmdm->mdWiersz, u"K1", u"KPWIERSZ.dbf", Sciezka);
-  if (wynik && WarForm == 2) wynik = OtworzTabele(fmdm->mdSpis, u"LP", u"KPSPIS.dbf", Sciezka);
+  wynik = OtworzBaze(fmdm->mdInfo, u"KPINFO.dbf", u"LP", Sciezka);
+  if (wynik) wynik = OtworzBaze(fmdm->mdWiersz, u"KPWIERSZ.dbf", u"K1", Sciezka);
+  if (wynik && WarForm == 2) wynik = OtworzBaze(fmdm->mdSpis, u"KPSPIS.dbf", u"LP", Sciezka);
   BazyOtwarte = wynik;
   return wynik;
 }

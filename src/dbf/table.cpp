@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "support/error.h"
 #include "support/text.h"
+#include "support/unicode.h"
 
 namespace ledgerix {
 
@@ -344,7 +345,7 @@ void TUniTable::BuildOrder(int orderField) {
   };
 
   // Visits the rows in file order, while visit(slot, record) returns true; counts the rows and
-  // the deleted records and finds the end mark on the way.
+  // the deleted records on the way.
   std::int32_t rows = 0, deleted = 0;
   const auto walk = [&](auto visit) {
     rows = 0;
@@ -353,9 +354,11 @@ void TUniTable::BuildOrder(int orderField) {
     for (std::uint32_t slot = 0; slot < slots; ++slot) {
       const char* record = file_->Record(slot);
       if (record == nullptr) throw cannotRead();
+      // The end mark where the header counts another record: the file was cut short there.
       if (record[0] == kEndMark) {
-        end_ = slot;
-        break;
+        throw dbf::TableDamage(name_, u"record " + Utf8ToUtf16(std::to_string(slot + 1)) +
+                                          u" of the " + Utf8ToUtf16(std::to_string(slots)) +
+                                          u" the header counts starts with the end mark 0x1A");
       }
       if (record[0] == kDeleted) {
         ++deleted;

@@ -153,7 +153,7 @@ class TUniTable {
   std::vector<TField> fields_;
   std::string record_;             // blanks: the row past the last one
   const char* current_ = nullptr;  // the current row's bytes (record_ past the last row)
-  std::uint32_t end_ = 0;          // slots before the end mark
+  std::uint32_t end_ = 0;          // the record slots the header counts
   // The slots in the order of the column (in the low 32 bits; the high ones hold a sort key
   // while the order is built); empty for file order.
   std::vector<std::uint64_t> order_;

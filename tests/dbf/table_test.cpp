@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -408,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
-// Damaged files: opened with the whole records they hold, or refused with an error.
+// Damaged files: a table opens only when its header and its bytes agree about the records;
+// otherwise it is refused with the reason. Bytes after the counted records are no records.
 
 std::string Sample(int rows = 3) {
   DbfWriter writer({{"NAME", 'C', 5}, {"N", 'N', 3}});
@@ -433,17 +435,24 @@ constexpr std::size_t kRecord = 9;
 struct DamageCase {
   const char* name;
   std::string (*make)();
-  int rows;  // -1: refused
+  int rows;            // when it opens
+  const char* reason;  // when it is refused
 };
 
 class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamageTest, OpensWithTheWholeRecordsOrRefuses) {
+TEST_P(DamageTest, OpensWithEveryCountedRecordOrRefusesWithTheReason) {
   const DamageCase& c = GetParam();
   const std::string bytes = c.make();
   TUniTable table;
-  if (c.rows < 0) {
-    EXPECT_THROW(OpenBytes(table, bytes, u"N"), Error);
+  if (c.reason != nullptr) {
+    try {
+      OpenBytes(table, bytes, u"N");
+      ADD_FAILURE() << "opened with " << table.RecordCount() << " rows";
+    } catch (const dbf::TableDamage& e) {
+      EXPECT_EQ(Utf16ToUtf8(e.reason()), c.reason);
+    }
+    EXPECT_FALSE(table.Active());
     return;
   }
   OpenBytes(table, bytes, u"N");
@@ -455,120 +464,158 @@ TEST_P(DamageTest, OpensWithTheWholeRecordsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamageTest,
-    ::testing::Values(DamageCase{"Intact", [] { return Sample(); }, 3},
-                      DamageCase{"NoEndMark",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.pop_back();
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"CountLargerThanFile",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put32(b, 4, 1000);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"CountMaximal",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put32(b, 4, 0xFFFFFFFF);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"PartialLastRecord",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.resize(kHeader + 2 * kRecord + 4);
-                                   return b;
-                                 },
-                                 2},
-                      DamageCase{"CountSmallerThanFile",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put32(b, 4, 2);
-                                   return b;
-                                 },
-                                 2},
-                      DamageCase{"EndMarkSlotBeyondCount",
-                                 [] {
-                                   std::string b = Sample();
-                                   b += std::string(kRecord - 1, ' ');
-                                   Put32(b, 4, 4);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"RecordLengthSmallerThanFields",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 10, 5);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"RecordLengthZero",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 10, 0);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"HeaderLengthPastTerminator",  // as Clipper writes it
-                                 [] {
-                                   std::string b = Sample();
-                                   b.insert(kHeader, 1, '\0');
-                                   Put16(b, 8, kHeader + 1);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"HeaderLengthZero",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 8, 0);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"HeaderLengthBeyondFile",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 8, 0xFFFF);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"NoTerminatorHeaderLengthRight",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.erase(kHeader - 1, 1);
-                                   Put16(b, 8, kHeader - 1);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"NoTerminatorHeaderLengthWrong",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.erase(kHeader - 1, 1);
-                                   Put16(b, 8, 0);
-                                   b.pop_back();
-                                   return b;
-                                 },
-                                 -1},
-                      DamageCase{"TruncatedHeader", [] { return Sample().substr(0, 20); }, -1},
-                      DamageCase{"TruncatedFieldList", [] { return Sample().substr(0, 50); }, -1},
-                      DamageCase{"EmptyFile", [] { return std::string(); }, -1},
-                      DamageCase{"DBaseII",
-                                 [] {
-                                   std::string b = Sample();
-                                   b[0] = 0x02;
-                                   return b;
-                                 },
-                                 -1},
-                      DamageCase{"FoxProVersion",
-                                 [] {
-                                   std::string b = Sample();
-                                   b[0] = static_cast<char>(0xF5);
-                                   return b;
-                                 },
-                                 3}),
+    ::testing::Values(
+        DamageCase{"Intact", [] { return Sample(); }, 3, nullptr},
+        DamageCase{"NoEndMark",
+                   [] {
+                     std::string b = Sample();
+                     b.pop_back();
+                     return b;
+                   },
+                   3, nullptr},
+        // Records after the counted ones are ignored, as are stray bytes and an end-mark slot.
+        DamageCase{"CountSmallerThanFile",
+                   [] {
+                     std::string b = Sample();
+                     Put32(b, 4, 2);
+                     return b;
+                   },
+                   2, nullptr},
+        DamageCase{"EndMarkSlotAfterTheRecords",
+                   [] { return Sample() + std::string(kRecord - 1, ' ') + "12345"; }, 3, nullptr},
+        DamageCase{"HeaderLengthPastTerminator",  // as Clipper writes it
+                   [] {
+                     std::string b = Sample();
+                     b.insert(kHeader, 1, '\0');
+                     Put16(b, 8, kHeader + 1);
+                     return b;
+                   },
+                   3, nullptr},
+        DamageCase{"NoTerminatorHeaderLengthRight",
+                   [] {
+                     std::string b = Sample();
+                     b.erase(kHeader - 1, 1);
+                     Put16(b, 8, kHeader - 1);
+                     return b;
+                   },
+                   3, nullptr},
+        DamageCase{"FoxProVersion",
+                   [] {
+                     std::string b = Sample();
+                     b[0] = static_cast<char>(0xF5);
+                     return b;
+                   },
+                   3, nullptr},
+        // Cut short: fewer records than the header counts.
+        DamageCase{"CountLargerThanFile",
+                   [] {
+                     std::string b = Sample();
+                     Put32(b, 4, 5);
+                     return b;
+                   },
+                   0, "the header counts 5 records, the file holds 3"},
+        DamageCase{"CountMaximal",
+                   [] {
+                     std::string b = Sample();
+                     Put32(b, 4, 0xFFFFFFFF);
+                     return b;
+                   },
+                   0, "the header counts 4294967295 records, the file holds 3"},
+        DamageCase{"PartialLastRecord",
+                   [] {
+                     std::string b = Sample();
+                     b.resize(kHeader + 2 * kRecord + 4);
+                     return b;
+                   },
+                   0, "the header counts 3 records, the file holds 2"},
+        DamageCase{"EndMarkWhereARecordStarts",
+                   [] {
+                     std::string b = Sample();
+                     b += std::string(2 * kRecord - 1, ' ');
+                     Put32(b, 4, 5);
+                     return b;
+                   },
+                   0, "record 4 of the 5 the header counts starts with the end mark 0x1A"},
+        // Fields and record length that describe different records.
+        DamageCase{"RecordLengthSmallerThanFields",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 5);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 5"},
+        DamageCase{"RecordLengthLargerThanFields",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 12);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 12"},
+        DamageCase{"RecordLengthZero",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 0);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 0"},
+        DamageCase{"RecordLengthMaximal",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 0xFFFF);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 65535"},
+        DamageCase{"FieldOfLengthZero",  // the record length still counts its bytes
+                   [] {
+                     std::string b = Sample();
+                     b[32 + 16] = 0;
+                     return b;
+                   },
+                   0, "the field NAME has length 0"},
+        DamageCase{"FieldOfLengthZeroRecordLengthToMatch",
+                   [] {
+                     std::string b = Sample();
+                     b[32 + 16] = 0;
+                     Put16(b, 10, kRecord - 5);
+                     return b;
+                   },
+                   0, "the field NAME has length 0"},
+        // Where the records start.
+        DamageCase{"HeaderLengthZero",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 8, 0);
+                     return b;
+                   },
+                   0, "the header length 0 leaves no room for the field list"},
+        DamageCase{"HeaderLengthBeyondFile",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 8, 0xFFFF);
+                     return b;
+                   },
+                   0, "the header length 65535 lies beyond the end of the file (125 bytes)"},
+        DamageCase{"NoTerminatorHeaderLengthWrong",
+                   [] {
+                     std::string b = Sample();
+                     b.erase(kHeader - 1, 1);
+                     Put16(b, 8, kHeader + kRecord);
+                     return b;
+                   },
+                   0, "the header counts 3 records, the file holds 2"},
+        DamageCase{"TruncatedHeader", [] { return Sample().substr(0, 20); }, 0,
+                   "the file is too short for a table header"},
+        DamageCase{"TruncatedFieldList", [] { return Sample().substr(0, 50); }, 0,
+                   "the header length 97 lies beyond the end of the file (50 bytes)"},
+        DamageCase{"EmptyFile", [] { return std::string(); }, 0,
+                   "the file is too short for a table header"},
+        DamageCase{"DBaseII",
+                   [] {
+                     std::string b = Sample();
+                     b[0] = 0x02;
+                     return b;
+                   },
+                   0, "not a dBase III table (version byte 0x02)"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 TEST(TableDamage, ExtendedTextLengthIsUsedOnlyWhereTheRecordLengthSaysSo) {
@@ -657,21 +704,31 @@ TEST(TableFiles, ConnectionNeedsADirectoryAndClosesItsTables) {
 TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
   const std::filesystem::path corpus = std::filesystem::path(LEDGERIX_SHARED_DIR) / "dbf-corpus";
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  int read = 0, refused = 0;
+  // The tables refused, each for its reason: dBase II; a record length one byte short of its
+  // fields; a field of length 0.
+  const std::map<std::string, std::string> expectedRefusals = {
+      {"infused-dbase_02.dbf", "not a dBase III table (version byte 0x02)"},
+      {"dbasers-stations_with_deleted.dbf",
+       "the fields make records of 1017 bytes, the header says 1016"},
+      {"exavera-ZeroSizeColumn.dbf", "the field KRAJID has length 0"},
+  };
+  std::map<std::string, std::string> refusals;
+  int read = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".dbf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+    const std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
     const std::u16string path = Utf8ToUtf16(entry.path().string());
     TUniTable table;
     try {
       table.OpenSource(dbf::OpenFileSource(path), path);
-    } catch (const Error& e) {
-      EXPECT_FALSE(e.message().empty());
-      ++refused;
+    } catch (const dbf::TableDamage& e) {
+      refusals[file] = Utf16ToUtf8(e.reason());
       continue;
     }
     ++read;
-    // File order, then the order of every column: every row is reached once, every value read.
+    // File order, then the order of every column: every row is reached once, every value read,
+    // and every record the header counts is a row or a deleted record.
     std::vector<std::u16string> orders = {u""};
     for (const TField& f : table.Fields()) {
       if (!f.FieldName().empty()) orders.push_back(f.FieldName());
@@ -690,9 +747,16 @@ TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
       }
       EXPECT_EQ(rows, table.RecordCount()) << Utf16ToUtf8(order);
     }
+    std::string head(8, '\0');
+    std::ifstream(entry.path(), std::ios::binary).read(head.data(), 8);
+    const std::uint32_t counted =
+        static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8 |
+        static_cast<unsigned char>(head[6]) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(head[7])) << 24;
+    EXPECT_EQ(static_cast<std::uint32_t>(table.RecordCount() + table.DeletedCount()), counted);
   }
   EXPECT_GE(read, 50);
-  EXPECT_LE(refused, 3);
+  EXPECT_EQ(refusals, expectedRefusals);
 }
 
 }  // namespace
