@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +80,20 @@ TEST_P(ConversionTest, ReadsTheValueAsEveryType) {
 
 const std::string kNul8(8, '\0');
 
+// The low bytes of a value, least significant first.
+std::string LittleEndian(std::int64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i) & 0xFF));
+  return out;
+}
+
+std::string DoubleBytes(double value) {
+  std::int64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return LittleEndian(bits, 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, ConversionTest,
     ::testing::Values(
@@ -119,7 +135,48 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"EmbeddedBlank", 'N', 9, 1, "0  600.0", u"", 0, 0, 0, true},
         Conversion{"TwentyDigits", 'N', 20, 0, "12345678901234567890", u"", 0, 0, 0, true},
         Conversion{"Letters", 'N', 6, 0, "12a", u"", 0, 0, 0, true},
-        Conversion{"Exponent", 'N', 8, 0, "1.5E+03", u"", 0, 0, 0, true},
+        Conversion{"DecimalComma", 'N', 6, 2, "1,50", u"", 0, 0, 0, true},
+        // Exponent form, exact and rounded like any other value.
+        Conversion{"Exponent", 'N', 8, 0, "1.5E+03", u"1.5E+03", 1500, 15000000, 0, false},
+        Conversion{"ExponentFloatField", 'F', 13, 3, "1.3945052E+02", u"1.3945052E+02", 139,
+                   1394505, 0, false},
+        Conversion{"ExponentNegative", 'F', 10, 0, "-2.5e-3", u"-2.5e-3", 0, -25, 0, false},
+        Conversion{"ExponentTieOdd", 'F', 10, 0, "15E-5", u"15E-5", 0, 2, 0, false},
+        Conversion{"ExponentBeyondTheTie", 'F', 20, 0, "5.000000000000001E-5",
+                   u"5.000000000000001E-5", 0, 1, 0, false},
+        Conversion{"ExponentBeyondAmount", 'F', 10, 0, "9.3E+18", u"9.3E+18", 0, 0, 0, false},
+        Conversion{"ExponentTooLarge", 'F', 10, 0, "1E+19", u"", 0, 0, 0, true},
+        Conversion{"ExponentTiny", 'F', 10, 0, "7E-99999", u"7E-99999", 0, 0, 0, false},
+        Conversion{"ExponentWithoutDigits", 'F', 10, 0, "1.5E", u"", 0, 0, 0, true},
+        Conversion{"ExponentWithoutMantissa", 'F', 10, 0, "E+02", u"", 0, 0, 0, true},
+        // Visual FoxPro's binary columns: currency, integer, double, date-time.
+        Conversion{"Currency", 'Y', 8, 4, LittleEndian(123456, 8), u"12.3456", 12, 123456, 0,
+                   false},
+        Conversion{"CurrencyNegative", 'Y', 8, 4, LittleEndian(-1, 8), u"-0.0001", 0, -1, 0, false},
+        Conversion{"CurrencyBlank", 'Y', 8, 4, "", u"", 0, 0, 0, true},
+        Conversion{"BinaryInteger", 'I', 4, 0, LittleEndian(-2, 4), u"-2", -2, -20000, 0, false},
+        Conversion{"BinaryIntegerLargest", 'I', 4, 0, LittleEndian(INT32_MAX, 4), u"2147483647",
+                   INT32_MAX, INT64_C(2147483647) * 10000, 0, false},
+        Conversion{"BinaryIntegerWithDecimals", 'I', 2, 2, LittleEndian(314, 2), u"3.14", 3, 31400,
+                   0, false},
+        // 2500.55 is stored as 2500.55000000000018...: it reads exactly, then rounds.
+        Conversion{"Double", 'B', 8, 2, DoubleBytes(2500.55), u"2500.55", 2501, 25005500, 0, false},
+        // 0.00005 is stored a little above the tie, so it rounds up.
+        Conversion{"DoubleAboveTheTie", 'B', 8, 0, DoubleBytes(0.00005), u"5e-05", 0, 1, 0, false},
+        Conversion{"DoubleNegative", 'B', 8, 0, DoubleBytes(-0.75), u"-0.75", -1, -7500, 0, false},
+        Conversion{"DoubleInfinite", 'B', 8, 0,
+                   DoubleBytes(std::numeric_limits<double>::infinity()), u"", 0, 0, 0, true},
+        Conversion{"DoubleBeyondAmount", 'B', 8, 0, DoubleBytes(1e19), u"", 0, 0, 0, true},
+        Conversion{"DateTime", 'T', 8, 0, LittleEndian(2460341, 4) + LittleEndian(45'000'000, 4),
+                   u"2024-01-31 12:30:00", 0, 0, 45322 + 45'000'000 / 86'400'000.0, false},
+        Conversion{"DateTimeMilliseconds", 'T', 8, 0,
+                   LittleEndian(2415019, 4) + LittleEndian(1'001, 4), u"1899-12-30 00:00:01.001", 0,
+                   0, 1'001 / 86'400'000.0, false},
+        Conversion{"DateTimeBlank", 'T', 8, 0, kNul8, u"", 0, 0, 0, true},
+        Conversion{"DateTimeBeyondTheDay", 'T', 8, 0,
+                   LittleEndian(2460341, 4) + LittleEndian(86'400'000, 4), u"", 0, 0, 0, true},
+        Conversion{"DateTimeBeforeYearOne", 'T', 8, 0, LittleEndian(1, 4) + LittleEndian(0, 4), u"",
+                   0, 0, 0, true},
         // Dates: days since 1899-12-30; whatever is not a real day is the zero date.
         Conversion{"Date", 'D', 8, 0, "20240131", u"2024-01-31", 0, 0, 45322, false},
         Conversion{"LeapDay", 'D', 8, 0, "20240229", u"2024-02-29", 0, 0, 45351, false},
@@ -356,6 +413,46 @@ TEST(TableRows, CompactOrderKeysOrderAsTheFullKeys) {
   EXPECT_FALSE(dbf::CompactOrderKey('N', "4294967295", key));
   EXPECT_FALSE(dbf::CompactOrderKey('N', "-2147483648", key));
   EXPECT_FALSE(dbf::CompactOrderKey('C', "1", key));
+}
+
+TEST(TableRows, UnreadableValuesAreCountedOnceARecordWithTheFirstRecords) {
+  // In the order of K, file records 5, 4, 3, 2, 1 and a deleted one; A is read as an amount,
+  // D as a date, B as both; C is never read.
+  DbfWriter writer({{"K", 'N', 2}, {"A", 'N', 6, 2}, {"D", 'D', 8}, {"B", 'N', 4}, {"C", 'N', 4}});
+  writer.AddRow({"5", "1,50", "NotAYear", "", "x"});
+  writer.AddRow({"4", "***", "20240131", "", "x"});
+  writer.AddRow({"3", "12 34", "", "", "x"});
+  writer.AddRow({"2", "", "", "", "x"});
+  writer.AddRow({"1", "9E99", "", "", "x"});
+  writer.AddRow({"0", "bad", "bad", "", "x"}, true);
+  const std::string bytes = writer.Finish();
+  TUniTable table;
+  OpenBytes(table, bytes, u"K");
+  for (int walk = 0; walk < 2; ++walk) {  // a second walk counts nothing again
+    for (table.First(); !table.Eof(); table.Next()) {
+      EXPECT_EQ(table.FieldByName(u"A").AsCurrency(), 0);
+      (void)table.FieldByName(u"A").AsString();  // the same record once more
+      (void)table.FieldByName(u"D").AsDateTime();
+      (void)table.FieldByName(u"B").AsCurrency();
+      (void)table.FieldByName(u"B").AsDateTime();
+    }
+    (void)table.FieldByName(u"A").AsCurrency();  // past the last row
+  }
+  const TField& a = table.FieldByName(u"A");
+  EXPECT_EQ(a.UnreadableCount(), 4);
+  ASSERT_EQ(a.UnreadableSamples().size(), 3u);
+  EXPECT_EQ(a.UnreadableSamples()[0].record, 1);
+  EXPECT_EQ(a.UnreadableSamples()[0].bytes, "  1,50");
+  EXPECT_EQ(a.UnreadableSamples()[1].record, 2);
+  EXPECT_EQ(a.UnreadableSamples()[1].bytes, "   ***");
+  EXPECT_EQ(a.UnreadableSamples()[2].record, 3);
+  EXPECT_EQ(table.FieldByName(u"D").UnreadableCount(), 1);
+  EXPECT_EQ(table.FieldByName(u"D").UnreadableSamples()[0].bytes, "NotAYear");
+  EXPECT_EQ(table.FieldByName(u"B").UnreadableCount(), 0);
+  EXPECT_EQ(table.FieldByName(u"C").UnreadableCount(), 0);
+  // Opening again starts the count afresh.
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.FieldByName(u"A").UnreadableCount(), 0);
 }
 
 TEST(TableRows, MissingColumnsRaise) {
