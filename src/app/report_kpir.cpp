@@ -93,6 +93,38 @@ std::u16string OpisNaruszen(const SchemaVerdict& werdykt, const std::vector<std:
   return opis;
 }
 
+// The stored bytes of a value as one line of a log description: printable ASCII as it is, any
+// other byte (and "|", "\\") as \xHH.
+std::u16string Bajty(std::string_view bajty) {
+  static constexpr char16_t kCyfry[] = u"0123456789ABCDEF";
+  std::u16string tekst;
+  for (const char c : bajty) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && c != '|' && c != '\\') {
+      tekst.push_back(b);
+    } else {
+      tekst += {u'\\', u'x', kCyfry[b >> 4], kCyfry[b & 15]};
+    }
+  }
+  return tekst;
+}
+
+// Logs, for each column of the table whose values could not be read and were taken as empty,
+// one entry: the column, how many records, and the first of them with their bytes.
+void ZalogujNieczytelne(TUniTable& tabela) {
+  for (const TField& pole : tabela.Fields()) {
+    if (pole.UnreadableCount() == 0) continue;
+    std::u16string opis = u"Baza " + tabela.TableName + u".dbf, kolumna " + pole.FieldName() +
+                          u"|Nieczytelne wartości odczytane jako puste: " +
+                          Utf8ToUtf16(std::to_string(pole.UnreadableCount()));
+    for (const UnreadableValue& wartosc : pole.UnreadableSamples()) {
+      opis += u"|Rekord " + Utf8ToUtf16(std::to_string(wartosc.record)) + u": \"" +
+              Bajty(wartosc.bytes) + u"\"";
+    }
+    Log->addLog(u"Odczyt danych z bazy", 1206, opis, true);
+  }
+}
+
 std::u16string Uri(const char* host, const char16_t* path) {
   return Utf8ToUtf16(build::kUriScheme) + u"://" + Utf8ToUtf16(host) + path;
 }
@@ -228,6 +260,10 @@ bool TRaport_KPIR::Raportuj() {
         ok = TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", liczba, u"SumaPrzychodow", suma)
                  .Zapisz2XML(xml);
       }
+      // Values the sections took as empty because they could not be read: the document is
+      // saved all the same, and the log tells the caller.
+      for (TUniTable* tabela : {&dm.mdNagl, &dm.mdPodm1, &dm.mdInfo, &dm.mdSpis, &dm.mdWiersz})
+        ZalogujNieczytelne(*tabela);
       if (ok) {
         const bool zapisano = xml.Zapisz();
         zapisana();
