@@ -19,7 +19,6 @@ namespace ledgerix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::CompareLines;
 using testing_support::ReadFile;
 using testing_support::SummaryFor;
 const auto Sep = testing_support::Separator;
