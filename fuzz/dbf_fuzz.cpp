@@ -1,5 +1,6 @@
 // Opens and walks a table made of arbitrary bytes: the engine must read it or refuse it with
-// ledgerix::Error, and never read outside the bytes, loop without end or crash.
+// ledgerix::Error, and never read outside the bytes, loop without end or crash. A table that
+// opens yields every record its header counts, as a row or as a deleted record.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -33,6 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
       }
       if (rows != table.RecordCount()) __builtin_trap();
+      const std::uint32_t counted =
+          data[4] | data[5] << 8 | data[6] << 16 | static_cast<std::uint32_t>(data[7]) << 24;
+      if (static_cast<std::uint32_t>(rows + table.DeletedCount()) != counted) __builtin_trap();
     } catch (const ledgerix::Error&) {
       return 0;
     }

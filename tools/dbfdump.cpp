@@ -39,6 +39,10 @@ void JsonValue(std::string& out, const TField& field) {
     case 'N':
     case 'F':
     case 'D':
+    case 'Y':
+    case 'I':
+    case 'B':
+    case 'T':
       if (field.IsNull()) {
         out += "null";
       } else {

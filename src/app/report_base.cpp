@@ -4,6 +4,8 @@
 
 #include "app/data_module.h"
 #include "app/settings.h"
+#include "dbf/dbf_file.h"
+#include "dbf/table.h"
 #include "platform/files.h"
 #include "support/error.h"
 #include "support/runlog.h"
@@ -50,6 +52,22 @@ std::int64_t Licznik(const std::u16string& nazwa, const std::u16string& prefiksW
 }
 
 }  // namespace
+
+bool OtworzBaze(TUniTable& tabela, const std::u16string& plik, const std::u16string& kolumna,
+                const std::u16string& sciezka) {
+  try {
+    tabela.Close();
+    tabela.IndexFieldNames = kolumna;
+    tabela.Open();
+    return true;
+  } catch (const std::exception& e) {
+    std::u16string opis = u"Baza " + plik + u" w katalogu:|" + sciezka;
+    if (const auto* uszkodzenie = dynamic_cast<const dbf::TableDamage*>(&e))
+      opis += u"|" + uszkodzenie->reason();
+    Zaloguj(u"Otwieranie bazy " + plik, 1203, opis);
+    return false;
+  }
+}
 
 TRaport::TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazwy,
                  const std::u16string& aKatDocelowy, const std::u16string& aPodkatalog)
@@ -107,17 +125,9 @@ bool TRaport::OtworzBazyGlowne(const std::u16string& Modul2) {
   Tfmdm& modul = Modul();
   const auto otworz = [&](TUniTable& tabela, const std::u16string& nazwa,
                           const std::u16string& kolumna) {
-    try {
-      tabela.Close();
-      tabela.TableName = Modul2 + nazwa;
-      tabela.IndexFieldNames = kolumna;
-      tabela.Open();
-      return true;
-    } catch (const std::exception&) {
-      Zaloguj(u"Otwieranie bazy " + Modul2 + nazwa + u".dbf", 1203,
-              u"Baza " + Modul2 + nazwa + u".dbf w katalogu:|" + Sciezka);
-      return false;
-    }
+    tabela.Close();
+    tabela.TableName = Modul2 + nazwa;
+    return OtworzBaze(tabela, Modul2 + nazwa + u".dbf", kolumna, Sciezka);
   };
   wynik = otworz(modul.mdNagl, u"NAGL", u"DWYTW") && otworz(modul.mdPodm1, u"PODM1", u"NAZWA");
   BazyOtwarte = wynik;

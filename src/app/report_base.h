@@ -5,6 +5,12 @@
 namespace ledgerix {
 
 class TXML;
+class TUniTable;
+
+// Opens a table of the connection in ascending order of the column; a failure is logged as
+// 1203 for the file (with the reason when the table is damaged) and gives false.
+bool OtworzBaze(TUniTable& tabela, const std::u16string& plik, const std::u16string& kolumna,
+                const std::u16string& sciezka);
 
 // The base of the report: the directories of the run, the name of the output file, and the
 // connection to the ledger directory with its header and subject tables (of the data module

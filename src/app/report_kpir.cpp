@@ -93,6 +93,38 @@ std::u16string OpisNaruszen(const SchemaVerdict& werdykt, const std::vector<std:
   return opis;
 }
 
+// The stored bytes of a value as one line of a log description: printable ASCII as it is, any
+// other byte (and "|", "\\") as \xHH.
+std::u16string Bajty(std::string_view bajty) {
+  static constexpr char16_t kCyfry[] = u"0123456789ABCDEF";
+  std::u16string tekst;
+  for (const char c : bajty) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && c != '|' && c != '\\') {
+      tekst.push_back(b);
+    } else {
+      tekst += {u'\\', u'x', kCyfry[b >> 4], kCyfry[b & 15]};
+    }
+  }
+  return tekst;
+}
+
+// Logs, for each column of the table whose values could not be read and were taken as empty,
+// one entry: the column, how many records, and the first of them with their bytes.
+void ZalogujNieczytelne(TUniTable& tabela) {
+  for (const TField& pole : tabela.Fields()) {
+    if (pole.UnreadableCount() == 0) continue;
+    std::u16string opis = u"Baza " + tabela.TableName + u".dbf, kolumna " + pole.FieldName() +
+                          u"|Nieczytelne wartości odczytane jako puste: " +
+                          Utf8ToUtf16(std::to_string(pole.UnreadableCount()));
+    for (const UnreadableValue& wartosc : pole.UnreadableSamples()) {
+      opis += u"|Rekord " + Utf8ToUtf16(std::to_string(wartosc.record)) + u": \"" +
+              Bajty(wartosc.bytes) + u"\"";
+    }
+    Log->addLog(u"Odczyt danych z bazy", 1206, opis, true);
+  }
+}
+
 std::u16string Uri(const char* host, const char16_t* path) {
   return Utf8ToUtf16(build::kUriScheme) + u"://" + Utf8ToUtf16(host) + path;
 }
@@ -102,21 +134,6 @@ DateTime Teraz() {
   const platform::LocalTime t = platform::Now();
   return static_cast<DateTime>(dbf::DayNumber(t.year, t.month, t.day)) +
          (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
-}
-
-// Opens one KPIR table in the order of its column; logs 1203 when it cannot be opened.
-bool OtworzTabele(TUniTable& tabela, const char16_t* kolumna, const std::u16string& plik,
-                  const std::u16string& sciezka) {
-  try {
-    tabela.Close();
-    tabela.IndexFieldNames = kolumna;
-    tabela.Open();
-    return true;
-  } catch (const Error&) {
-    Log->addLog(u"Otwieranie bazy " + plik, 1203, u"Baza " + plik + u" w katalogu:|" + sciezka,
-                true);
-    return false;
-  }
 }
 
 }  // namespace
@@ -140,9 +157,9 @@ std::u16string AtrybutyKorzenia(std::uint8_t warForm) {
 bool TRaport_KPIR::OtworzBazy_KPIR() {
   bool wynik = true;
   WarForm = static_cast<std::uint8_t>(fmdm->mdNagl.FieldByName(u"WARFORM").AsInteger());
-  wynik = OtworzTabele(fmdm->mdInfo, u"LP", u"KPINFO.dbf", Sciezka);
-  if (wynik) wynik = OtworzTabele(fmdm->mdWiersz, u"K1", u"KPWIERSZ.dbf", Sciezka);
-  if (wynik && WarForm == 2) wynik = OtworzTabele(fmdm->mdSpis, u"LP", u"KPSPIS.dbf", Sciezka);
+  wynik = OtworzBaze(fmdm->mdInfo, u"KPINFO.dbf", u"LP", Sciezka);
+  if (wynik) wynik = OtworzBaze(fmdm->mdWiersz, u"KPWIERSZ.dbf", u"K1", Sciezka);
+  if (wynik && WarForm == 2) wynik = OtworzBaze(fmdm->mdSpis, u"KPSPIS.dbf", u"LP", Sciezka);
   BazyOtwarte = wynik;
   return wynik;
 }
@@ -248,6 +265,10 @@ bool TRaport_KPIR::Raportuj() {
         ok = TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", liczba, u"SumaPrzychodow", suma)
                  .Zapisz2XML(xml);
       }
+      // Values the sections took as empty because they could not be read: the document is
+      // saved all the same, and the log tells the caller.
+      for (TUniTable* tabela : {&dm.mdNagl, &dm.mdPodm1, &dm.mdInfo, &dm.mdSpis, &dm.mdWiersz})
+        ZalogujNieczytelne(*tabela);
       if (ok) {
         const bool zapisano = xml.Zapisz();
         zapisana();

@@ -54,6 +54,8 @@ std::u16string Hex(unsigned value) {
 
 // More fields than any dBase producer allows: a list this long has no end.
 constexpr std::size_t kMaxFields = 4096;
+// Records a table may hold: row numbers are 32-bit signed.
+constexpr std::uint32_t kMaxRecords = 0x7FFF'FFFF;
 // Slots read at once while walking in file order.
 constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -132,9 +134,8 @@ int CodePageOfLanguageDriver(std::uint8_t id) {
 
 DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
     : source_(std::move(source)) {
-  const auto fail = [&](const std::u16string& why) -> void {
-    throw Error(u"Table " + name + u": " + why);
-  };
+  const auto fail = [&](const std::u16string& why) -> void { throw TableDamage(name, why); };
+  const auto number = [](std::uint64_t n) { return Utf8ToUtf16(std::to_string(n)); };
   const std::uint64_t size = source_->Size();
   unsigned char head[68] = {};
   if (size < 32 || source_->ReadAt(0, reinterpret_cast<char*>(head), 32) != 32)
@@ -157,11 +158,15 @@ DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
   const std::uint64_t start = level7 ? 68 : 32;
   const std::uint64_t descriptor = level7 ? 48 : 32;
   if (size < start) fail(u"the file is too short for a table header");
-  // The header length is used when it leaves room for the field list and lies inside the file;
-  // otherwise the field list runs to its terminator.
-  const bool lengthPlausible = headerLength > start && headerLength <= size;
-  const std::uint64_t limit = lengthPlausible ? headerLength : size;
-  const std::uint64_t window = std::min<std::uint64_t>(limit, start + kMaxFields * descriptor + 1);
+  // The records start at the header length, which may lie past the field list's terminator
+  // (Clipper, Visual FoxPro) but never before the first descriptor or beyond the file.
+  if (headerLength <= start || headerLength > size) {
+    fail(u"the header length " + number(headerLength) +
+         (headerLength > size ? u" lies beyond the end of the file (" + number(size) + u" bytes)"
+                              : u" leaves no room for the field list"));
+  }
+  const std::uint64_t window =
+      std::min<std::uint64_t>(headerLength, start + kMaxFields * descriptor + 1);
   std::string header(static_cast<std::size_t>(window - start), '\0');
   if (source_->ReadAt(start, header.data(), header.size()) != header.size())
     fail(u"the header cannot be read");
@@ -192,9 +197,9 @@ DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
                    d[typeAt + (level7 ? 2 : 6)]});
     pos += descriptor;
   }
-  if (!terminated && !(lengthPlausible && start + pos + descriptor > limit))
-    fail(u"the field list has no end");
-  dataStart_ = lengthPlausible ? headerLength : start + pos + 1;
+  // Without a terminator the field list must run to the header length.
+  if (!terminated && start + pos + descriptor <= headerLength) fail(u"the field list has no end");
+  dataStart_ = headerLength;
 
   // Some producers keep the high byte of a long text field's length in its decimals; that
   // reading is taken only when it is what makes the fields fill the stated record length.
@@ -214,13 +219,28 @@ DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
     info.length = useExtended && f.type == 'C' ? f.length + 256u * f.decimals : f.length;
     info.decimals = useExtended && f.type == 'C' ? 0 : f.decimals;
     info.offset = offset;
+    // A field without bytes holds no value, and whatever follows it is read from the wrong
+    // place when the producer meant it to have some.
+    if (info.length == 0) fail(u"the field " + info.name + u" has length 0");
     offset += info.length;
     fields_.push_back(std::move(info));
   }
-  // A record holds every field even when the stated length is shorter.
-  recordLength_ = std::max<std::uint32_t>(headerRecordLength, offset);
-  const std::uint64_t available = size > dataStart_ ? (size - dataStart_) / recordLength_ : 0;
-  slotCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(headerCount, available));
+  // The header's record length and the field list must describe the same records.
+  if (headerRecordLength != offset) {
+    fail(u"the fields make records of " + number(offset) + u" bytes, the header says " +
+         number(headerRecordLength));
+  }
+  recordLength_ = headerRecordLength;
+  // Every record the header counts must be there; bytes after them (the end mark, padding)
+  // are no records.
+  const std::uint64_t present = (size - dataStart_) / recordLength_;
+  if (headerCount > present) {
+    fail(u"the header counts " + number(headerCount) + u" records, the file holds " +
+         number(present));
+  }
+  if (headerCount > kMaxRecords)
+    fail(u"the header counts " + number(headerCount) + u" records, more than a table can hold");
+  slotCount_ = headerCount;
 }
 
 int DbfFile::FieldIndex(std::u16string_view name) const {

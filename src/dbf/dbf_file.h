@@ -7,7 +7,21 @@
 #include <string_view>
 #include <vector>
 
+#include "support/error.h"
+
 namespace ledgerix::dbf {
+
+// A table whose header and bytes disagree about what its records are (or that is no table at
+// all); reason() says how, in plain words.
+class TableDamage : public Error {
+ public:
+  TableDamage(const std::u16string& table, std::u16string reason)
+      : Error(u"Table " + table + u": " + reason), reason_(std::move(reason)) {}
+  const std::u16string& reason() const { return reason_; }
+
+ private:
+  std::u16string reason_;
+};
 
 // Where the bytes of a table come from: a file, or memory.
 class ByteSource {
@@ -34,10 +48,10 @@ struct FieldInfo {
   std::uint8_t decimals = 0;
 };
 
-// The layout of a dBase table and access to its record slots. Every header field is checked
-// against the file: the record count is bounded by the whole records the file holds, the record
-// length grows to hold every field, a missing or misplaced header length falls back to the
-// field list's terminator. Raises ledgerix::Error only when no field list can be found.
+// The layout of a dBase table and access to its record slots. The header must agree with the
+// bytes: the header length lies inside the file, every field has bytes, the fields fill the
+// record length exactly, and the file holds every record the header counts (bytes after them
+// are ignored). Raises TableDamage otherwise.
 class DbfFile {
  public:
   // name is used in error messages.
@@ -52,7 +66,7 @@ class DbfFile {
   // The code page of the table's texts: the one the language driver names, else Windows-1250.
   int codePage() const { return codePage_; }
   std::uint32_t recordLength() const { return recordLength_; }
-  // Whole record slots to read: the header's count, bounded by what the file holds.
+  // The records the header counts, deleted ones included; the file holds all of them.
   std::uint32_t slotCount() const { return slotCount_; }
 
   // The bytes of one record slot (recordLength() of them), valid until the next call; nullptr

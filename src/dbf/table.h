@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
+#include "dbf/values.h"
 #include "support/error.h"
 #include "support/types.h"
 
@@ -55,8 +56,14 @@ class TUniConnection {
   std::vector<TUniTable*> tables_;
 };
 
+// A stored value that could not be read: its record number (from 1) and its bytes.
+struct UnreadableValue {
+  std::int32_t record = 0;
+  std::string bytes;
+};
+
 // One column of the current row of an open table. A value that cannot be read reads as empty:
-// empty text, 0, the zero date.
+// empty text, 0, the zero date; the column counts such values.
 class TField {
  public:
   const std::u16string& FieldName() const { return info_->name; }
@@ -66,8 +73,8 @@ class TField {
 
   // Text: character fields without trailing blanks and NULs, decoded in the table's code page;
   // numbers as stored without the blanks around them; dates as YYYY-MM-DD; logicals as "True"
-  // or "False"; other types their stored text. The reference stays valid until the next read of
-  // this field.
+  // or "False"; Visual FoxPro's binary numbers in decimal, date-times as YYYY-MM-DD HH:MM:SS;
+  // other types their stored text. The reference stays valid until the next read of this field.
   const std::u16string& AsString() const;
   std::int32_t AsInteger() const;
   DateTime AsDateTime() const;
@@ -78,13 +85,34 @@ class TField {
   // The stored bytes of the value.
   std::string_view Raw() const;
 
+  // The records whose value of this column was read as text (of a number or date column),
+  // number, date or amount but could not be read so and was taken as empty; each record counts
+  // once however often it is read. Blank values are empty, not unreadable.
+  std::int64_t UnreadableCount() const { return unreadable_.count; }
+  // The first of them by record number, at most kUnreadableSamples.
+  const std::vector<UnreadableValue>& UnreadableSamples() const { return unreadable_.first; }
+  static constexpr std::size_t kUnreadableSamples = 3;
+
  private:
   friend class TUniTable;
   TField(const TUniTable* table, const dbf::FieldInfo* info) : table_(table), info_(info) {}
 
+  enum class Reading { kBlank, kValue, kUnreadable };
+  // The value as a number or as a moment (days since the zero date and milliseconds).
+  Reading Number(dbf::Decimal& out) const;
+  Reading Moment(std::int64_t& days, std::uint32_t& milliseconds) const;
+  // Notes that the current row's value cannot be read.
+  void NoteUnreadable() const;
+
   const TUniTable* table_;
   const dbf::FieldInfo* info_;
   mutable std::u16string text_;
+  struct Unreadable {
+    std::int64_t count = 0;
+    std::uint64_t nextPlace = 0;  // places of the walk before this one are counted
+    std::vector<UnreadableValue> first;
+  };
+  mutable Unreadable unreadable_;
 };
 
 // A table of the connection's directory, opened in ascending order of one column. Only a small
@@ -157,7 +185,7 @@ class TUniTable {
   std::vector<TField> fields_;
   std::string record_;             // blanks: the row past the last one
   const char* current_ = nullptr;  // the current row's bytes (record_ past the last row)
-  std::uint32_t end_ = 0;          // slots before the end mark
+  std::uint32_t end_ = 0;          // the record slots the header counts
   // The slots in the order of the column (in the low 32 bits; the high ones hold a sort key
   // while the order is built); empty for file order.
   std::vector<std::uint64_t> order_;

@@ -1,6 +1,9 @@
 #include "dbf/values.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <string>
 
 namespace ledgerix::dbf {
 
@@ -40,6 +43,59 @@ std::string_view TrimTrailing(std::string_view raw) {
   return raw.substr(0, end);
 }
 
+namespace {
+
+// Reads the number of s that has an exponent, e at its exponent mark: each digit of the
+// mantissa takes its place from the point and the exponent.
+bool ParseScientific(std::string_view s, std::size_t e, Decimal& out) {
+  std::size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') out.negative = s[i++] == '-';
+  const std::string_view mantissa = s.substr(i, e - i);
+  std::size_t j = e + 1;
+  bool expNegative = false;
+  if (j < s.size() && (s[j] == '+' || s[j] == '-')) expNegative = s[j++] == '-';
+  if (j == s.size()) return false;
+  // Beyond this the value is too large for any reading, or reads as zero with a sticky rest.
+  constexpr long kExponentLimit = 100000;
+  long exponent = 0;
+  for (; j < s.size(); ++j) {
+    if (!IsDigit(s[j])) return false;
+    exponent = std::min(kExponentLimit, exponent * 10 + (s[j] - '0'));
+  }
+  if (expNegative) exponent = -exponent;
+  const std::size_t point = mantissa.find('.');
+  const long integerDigits =
+      static_cast<long>(point == std::string_view::npos ? mantissa.size() : point);
+  bool anyDigit = false;
+  long place = integerDigits - 1 + exponent;  // the power of ten of the next digit
+  for (std::size_t k = 0; k < mantissa.size(); ++k) {
+    if (k == point) {
+      if (mantissa.find('.', k + 1) != std::string_view::npos) return false;
+      continue;
+    }
+    if (!IsDigit(mantissa[k])) return false;
+    anyDigit = true;
+    const auto digit = static_cast<std::uint64_t>(mantissa[k] - '0');
+    const long at = place--;
+    if (digit == 0) continue;
+    if (at >= kIntegerDigits) return false;
+    if (at >= 0) {
+      std::uint64_t scale = 1;
+      for (long p = 0; p < at; ++p) scale *= 10;
+      out.integer += digit * scale;
+    } else if (at >= -kFractionDigits) {
+      std::uint64_t scale = kFractionScale;
+      for (long p = 0; p < -at; ++p) scale /= 10;
+      out.fraction += digit * scale;
+    } else {
+      out.sticky = true;
+    }
+  }
+  return anyDigit;
+}
+
+}  // namespace
+
 bool ParseNumber(std::string_view raw, Decimal& out) {
   out = Decimal{};
   const std::string_view s = TrimBoth(raw);
@@ -67,6 +123,15 @@ bool ParseNumber(std::string_view raw, Decimal& out) {
         out.sticky = true;
       }
     }
+  }
+  if (anyDigit && i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
+    // Exponent form, as "F" columns hold it: read again digit by digit.
+    out = Decimal{};
+    if (!ParseScientific(s, i, out)) {
+      out = Decimal{};
+      return false;
+    }
+    i = s.size();
   }
   if (!anyDigit || i != s.size()) {
     out = Decimal{};
@@ -96,6 +161,103 @@ bool ToInteger(const Decimal& value, std::int32_t& out) {
   out = value.negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
                        : static_cast<std::int32_t>(magnitude);
   return true;
+}
+
+namespace {
+
+std::uint64_t LittleEndian(std::string_view raw) {
+  std::uint64_t v = 0;
+  for (std::size_t i = raw.size(); i-- > 0;) v = v << 8 | static_cast<unsigned char>(raw[i]);
+  return v;
+}
+
+constexpr std::uint64_t Pow10(int n) {
+  std::uint64_t p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+}  // namespace
+
+bool BinaryInteger(std::string_view raw, int decimals, Decimal& out) {
+  out = Decimal{};
+  if (raw.empty() || raw.size() > 8 || decimals > kFractionDigits) return false;
+  std::uint64_t bits = LittleEndian(raw);
+  const unsigned width = static_cast<unsigned>(raw.size()) * 8;
+  const bool negative = (bits >> (width - 1) & 1) != 0;
+  std::uint64_t magnitude = bits;
+  if (negative) {
+    if (width < 64) bits |= ~std::uint64_t{0} << width;  // sign-extended
+    magnitude = 0 - bits;
+  }
+  const std::uint64_t scale = Pow10(decimals);
+  out.negative = negative;
+  out.integer = magnitude / scale;
+  out.fraction = magnitude % scale * (kFractionScale / scale);
+  return true;
+}
+
+bool BinaryDouble(std::string_view raw, Decimal& out, double& value) {
+  out = Decimal{};
+  if (raw.size() != 8) return false;
+  const std::uint64_t bits = LittleEndian(raw);
+  std::memcpy(&value, &bits, sizeof value);
+  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+  std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0x7FF) return false;
+  if (biased != 0) mantissa |= std::uint64_t{1} << 52;
+  // value = mantissa * 2^exponent, read exactly.
+  const int exponent = (biased == 0 ? 1 : biased) - 1075;
+  out.negative = (bits >> 63) != 0 && mantissa != 0;
+  if (exponent >= 0) {
+    if (exponent > 11 || (mantissa << exponent) >= Pow10(kIntegerDigits)) return false;
+    out.integer = mantissa << exponent;
+    return true;
+  }
+  const int shift = -exponent;
+  out.integer = shift >= 64 ? 0 : mantissa >> shift;
+  const std::uint64_t rest = shift >= 64 ? mantissa : mantissa & ((std::uint64_t{1} << shift) - 1);
+  if (shift > 120) {  // below 10^-18 even at its largest
+    out.sticky = rest != 0;
+    return true;
+  }
+  const unsigned __int128 scaled = static_cast<unsigned __int128>(rest) * kFractionScale;
+  out.fraction = static_cast<std::uint64_t>(scaled >> shift);
+  out.sticky = (scaled & ((static_cast<unsigned __int128>(1) << shift) - 1)) != 0;
+  return true;
+}
+
+bool BinaryDateTime(std::string_view raw, std::int64_t& days, std::uint32_t& milliseconds) {
+  if (raw.size() != 8) return false;
+  constexpr std::int64_t kJulianZeroDate = 2415019;  // the Julian day of 1899-12-30
+  days = static_cast<std::int64_t>(LittleEndian(raw.substr(0, 4))) - kJulianZeroDate;
+  milliseconds = static_cast<std::uint32_t>(LittleEndian(raw.substr(4, 4)));
+  return days >= DayNumber(1, 1, 1) && days <= DayNumber(9999, 12, 31) &&
+         milliseconds < 86'400'000u;
+}
+
+std::string DecimalText(const Decimal& value, int decimals) {
+  std::string text = value.negative ? "-" : "";
+  text += std::to_string(value.integer);
+  if (decimals > 0) {
+    std::string fraction = std::to_string(value.fraction);
+    fraction.insert(0, static_cast<std::size_t>(kFractionDigits) - fraction.size(), '0');
+    text += '.';
+    text += fraction.substr(0, static_cast<std::size_t>(std::min(decimals, kFractionDigits)));
+  }
+  return text;
+}
+
+void CivilDate(std::int64_t dayNumber, int& year, int& month, int& day) {
+  const std::int64_t z = dayNumber - 25569 + 719468;  // days since 0000-03-01
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
 }
 
 bool ParseDate(std::string_view raw, int& year, int& month, int& day) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,20 @@ TEST_P(ConversionTest, ReadsTheValueAsEveryType) {
 
 const std::string kNul8(8, '\0');
 
+// The low bytes of a value, least significant first.
+std::string LittleEndian(std::int64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i) & 0xFF));
+  return out;
+}
+
+std::string DoubleBytes(double value) {
+  std::int64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return LittleEndian(bits, 8);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Values, ConversionTest,
     ::testing::Values(
@@ -118,7 +135,48 @@ INSTANTIATE_TEST_SUITE_P(
         Conversion{"EmbeddedBlank", 'N', 9, 1, "0  600.0", u"", 0, 0, 0, true},
         Conversion{"TwentyDigits", 'N', 20, 0, "12345678901234567890", u"", 0, 0, 0, true},
         Conversion{"Letters", 'N', 6, 0, "12a", u"", 0, 0, 0, true},
-        Conversion{"Exponent", 'N', 8, 0, "1.5E+03", u"", 0, 0, 0, true},
+        Conversion{"DecimalComma", 'N', 6, 2, "1,50", u"", 0, 0, 0, true},
+        // Exponent form, exact and rounded like any other value.
+        Conversion{"Exponent", 'N', 8, 0, "1.5E+03", u"1.5E+03", 1500, 15000000, 0, false},
+        Conversion{"ExponentFloatField", 'F', 13, 3, "1.3945052E+02", u"1.3945052E+02", 139,
+                   1394505, 0, false},
+        Conversion{"ExponentNegative", 'F', 10, 0, "-2.5e-3", u"-2.5e-3", 0, -25, 0, false},
+        Conversion{"ExponentTieOdd", 'F', 10, 0, "15E-5", u"15E-5", 0, 2, 0, false},
+        Conversion{"ExponentBeyondTheTie", 'F', 20, 0, "5.000000000000001E-5",
+                   u"5.000000000000001E-5", 0, 1, 0, false},
+        Conversion{"ExponentBeyondAmount", 'F', 10, 0, "9.3E+18", u"9.3E+18", 0, 0, 0, false},
+        Conversion{"ExponentTooLarge", 'F', 10, 0, "1E+19", u"", 0, 0, 0, true},
+        Conversion{"ExponentTiny", 'F', 10, 0, "7E-99999", u"7E-99999", 0, 0, 0, false},
+        Conversion{"ExponentWithoutDigits", 'F', 10, 0, "1.5E", u"", 0, 0, 0, true},
+        Conversion{"ExponentWithoutMantissa", 'F', 10, 0, "E+02", u"", 0, 0, 0, true},
+        // Visual FoxPro's binary columns: currency, integer, double, date-time.
+        Conversion{"Currency", 'Y', 8, 4, LittleEndian(123456, 8), u"12.3456", 12, 123456, 0,
+                   false},
+        Conversion{"CurrencyNegative", 'Y', 8, 4, LittleEndian(-1, 8), u"-0.0001", 0, -1, 0, false},
+        Conversion{"CurrencyBlank", 'Y', 8, 4, "", u"", 0, 0, 0, true},
+        Conversion{"BinaryInteger", 'I', 4, 0, LittleEndian(-2, 4), u"-2", -2, -20000, 0, false},
+        Conversion{"BinaryIntegerLargest", 'I', 4, 0, LittleEndian(INT32_MAX, 4), u"2147483647",
+                   INT32_MAX, INT64_C(2147483647) * 10000, 0, false},
+        Conversion{"BinaryIntegerWithDecimals", 'I', 2, 2, LittleEndian(314, 2), u"3.14", 3, 31400,
+                   0, false},
+        // 2500.55 is stored as 2500.55000000000018...: it reads exactly, then rounds.
+        Conversion{"Double", 'B', 8, 2, DoubleBytes(2500.55), u"2500.55", 2501, 25005500, 0, false},
+        // 0.00005 is stored a little above the tie, so it rounds up.
+        Conversion{"DoubleAboveTheTie", 'B', 8, 0, DoubleBytes(0.00005), u"5e-05", 0, 1, 0, false},
+        Conversion{"DoubleNegative", 'B', 8, 0, DoubleBytes(-0.75), u"-0.75", -1, -7500, 0, false},
+        Conversion{"DoubleInfinite", 'B', 8, 0,
+                   DoubleBytes(std::numeric_limits<double>::infinity()), u"", 0, 0, 0, true},
+        Conversion{"DoubleBeyondAmount", 'B', 8, 0, DoubleBytes(1e19), u"", 0, 0, 0, true},
+        Conversion{"DateTime", 'T', 8, 0, LittleEndian(2460341, 4) + LittleEndian(45'000'000, 4),
+                   u"2024-01-31 12:30:00", 0, 0, 45322 + 45'000'000 / 86'400'000.0, false},
+        Conversion{"DateTimeMilliseconds", 'T', 8, 0,
+                   LittleEndian(2415019, 4) + LittleEndian(1'001, 4), u"1899-12-30 00:00:01.001", 0,
+                   0, 1'001 / 86'400'000.0, false},
+        Conversion{"DateTimeBlank", 'T', 8, 0, kNul8, u"", 0, 0, 0, true},
+        Conversion{"DateTimeBeyondTheDay", 'T', 8, 0,
+                   LittleEndian(2460341, 4) + LittleEndian(86'400'000, 4), u"", 0, 0, 0, true},
+        Conversion{"DateTimeBeforeYearOne", 'T', 8, 0, LittleEndian(1, 4) + LittleEndian(0, 4), u"",
+                   0, 0, 0, true},
         // Dates: days since 1899-12-30; whatever is not a real day is the zero date.
         Conversion{"Date", 'D', 8, 0, "20240131", u"2024-01-31", 0, 0, 45322, false},
         Conversion{"LeapDay", 'D', 8, 0, "20240229", u"2024-02-29", 0, 0, 45351, false},
@@ -357,6 +415,46 @@ TEST(TableRows, CompactOrderKeysOrderAsTheFullKeys) {
   EXPECT_FALSE(dbf::CompactOrderKey('C', "1", key));
 }
 
+TEST(TableRows, UnreadableValuesAreCountedOnceARecordWithTheFirstRecords) {
+  // In the order of K, file records 5, 4, 3, 2, 1 and a deleted one; A is read as an amount,
+  // D as a date, B as both; C is never read.
+  DbfWriter writer({{"K", 'N', 2}, {"A", 'N', 6, 2}, {"D", 'D', 8}, {"B", 'N', 4}, {"C", 'N', 4}});
+  writer.AddRow({"5", "1,50", "NotAYear", "", "x"});
+  writer.AddRow({"4", "***", "20240131", "", "x"});
+  writer.AddRow({"3", "12 34", "", "", "x"});
+  writer.AddRow({"2", "", "", "", "x"});
+  writer.AddRow({"1", "9E99", "", "", "x"});
+  writer.AddRow({"0", "bad", "bad", "", "x"}, true);
+  const std::string bytes = writer.Finish();
+  TUniTable table;
+  OpenBytes(table, bytes, u"K");
+  for (int walk = 0; walk < 2; ++walk) {  // a second walk counts nothing again
+    for (table.First(); !table.Eof(); table.Next()) {
+      EXPECT_EQ(table.FieldByName(u"A").AsCurrency(), 0);
+      (void)table.FieldByName(u"A").AsString();  // the same record once more
+      (void)table.FieldByName(u"D").AsDateTime();
+      (void)table.FieldByName(u"B").AsCurrency();
+      (void)table.FieldByName(u"B").AsDateTime();
+    }
+    (void)table.FieldByName(u"A").AsCurrency();  // past the last row
+  }
+  const TField& a = table.FieldByName(u"A");
+  EXPECT_EQ(a.UnreadableCount(), 4);
+  ASSERT_EQ(a.UnreadableSamples().size(), 3u);
+  EXPECT_EQ(a.UnreadableSamples()[0].record, 1);
+  EXPECT_EQ(a.UnreadableSamples()[0].bytes, "  1,50");
+  EXPECT_EQ(a.UnreadableSamples()[1].record, 2);
+  EXPECT_EQ(a.UnreadableSamples()[1].bytes, "   ***");
+  EXPECT_EQ(a.UnreadableSamples()[2].record, 3);
+  EXPECT_EQ(table.FieldByName(u"D").UnreadableCount(), 1);
+  EXPECT_EQ(table.FieldByName(u"D").UnreadableSamples()[0].bytes, "NotAYear");
+  EXPECT_EQ(table.FieldByName(u"B").UnreadableCount(), 0);
+  EXPECT_EQ(table.FieldByName(u"C").UnreadableCount(), 0);
+  // Opening again starts the count afresh.
+  OpenBytes(table, bytes);
+  EXPECT_EQ(table.FieldByName(u"A").UnreadableCount(), 0);
+}
+
 TEST(TableRows, MissingColumnsRaise) {
   const std::string bytes = Numbered({{"1", "a"}});
   TUniTable table;
@@ -408,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CodePageCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------------------------
-// Damaged files: opened with the whole records they hold, or refused with an error.
+// Damaged files: a table opens only when its header and its bytes agree about the records;
+// otherwise it is refused with the reason. Bytes after the counted records are no records.
 
 std::string Sample(int rows = 3) {
   DbfWriter writer({{"NAME", 'C', 5}, {"N", 'N', 3}});
@@ -433,17 +532,24 @@ constexpr std::size_t kRecord = 9;
 struct DamageCase {
   const char* name;
   std::string (*make)();
-  int rows;  // -1: refused
+  int rows;            // when it opens
+  const char* reason;  // when it is refused
 };
 
 class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 
-TEST_P(DamageTest, OpensWithTheWholeRecordsOrRefuses) {
+TEST_P(DamageTest, OpensWithEveryCountedRecordOrRefusesWithTheReason) {
   const DamageCase& c = GetParam();
   const std::string bytes = c.make();
   TUniTable table;
-  if (c.rows < 0) {
-    EXPECT_THROW(OpenBytes(table, bytes, u"N"), Error);
+  if (c.reason != nullptr) {
+    try {
+      OpenBytes(table, bytes, u"N");
+      ADD_FAILURE() << "opened with " << table.RecordCount() << " rows";
+    } catch (const dbf::TableDamage& e) {
+      EXPECT_EQ(Utf16ToUtf8(e.reason()), c.reason);
+    }
+    EXPECT_FALSE(table.Active());
     return;
   }
   OpenBytes(table, bytes, u"N");
@@ -455,120 +561,158 @@ TEST_P(DamageTest, OpensWithTheWholeRecordsOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DamageTest,
-    ::testing::Values(DamageCase{"Intact", [] { return Sample(); }, 3},
-                      DamageCase{"NoEndMark",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.pop_back();
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"CountLargerThanFile",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put32(b, 4, 1000);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"CountMaximal",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put32(b, 4, 0xFFFFFFFF);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"PartialLastRecord",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.resize(kHeader + 2 * kRecord + 4);
-                                   return b;
-                                 },
-                                 2},
-                      DamageCase{"CountSmallerThanFile",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put32(b, 4, 2);
-                                   return b;
-                                 },
-                                 2},
-                      DamageCase{"EndMarkSlotBeyondCount",
-                                 [] {
-                                   std::string b = Sample();
-                                   b += std::string(kRecord - 1, ' ');
-                                   Put32(b, 4, 4);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"RecordLengthSmallerThanFields",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 10, 5);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"RecordLengthZero",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 10, 0);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"HeaderLengthPastTerminator",  // as Clipper writes it
-                                 [] {
-                                   std::string b = Sample();
-                                   b.insert(kHeader, 1, '\0');
-                                   Put16(b, 8, kHeader + 1);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"HeaderLengthZero",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 8, 0);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"HeaderLengthBeyondFile",
-                                 [] {
-                                   std::string b = Sample();
-                                   Put16(b, 8, 0xFFFF);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"NoTerminatorHeaderLengthRight",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.erase(kHeader - 1, 1);
-                                   Put16(b, 8, kHeader - 1);
-                                   return b;
-                                 },
-                                 3},
-                      DamageCase{"NoTerminatorHeaderLengthWrong",
-                                 [] {
-                                   std::string b = Sample();
-                                   b.erase(kHeader - 1, 1);
-                                   Put16(b, 8, 0);
-                                   b.pop_back();
-                                   return b;
-                                 },
-                                 -1},
-                      DamageCase{"TruncatedHeader", [] { return Sample().substr(0, 20); }, -1},
-                      DamageCase{"TruncatedFieldList", [] { return Sample().substr(0, 50); }, -1},
-                      DamageCase{"EmptyFile", [] { return std::string(); }, -1},
-                      DamageCase{"DBaseII",
-                                 [] {
-                                   std::string b = Sample();
-                                   b[0] = 0x02;
-                                   return b;
-                                 },
-                                 -1},
-                      DamageCase{"FoxProVersion",
-                                 [] {
-                                   std::string b = Sample();
-                                   b[0] = static_cast<char>(0xF5);
-                                   return b;
-                                 },
-                                 3}),
+    ::testing::Values(
+        DamageCase{"Intact", [] { return Sample(); }, 3, nullptr},
+        DamageCase{"NoEndMark",
+                   [] {
+                     std::string b = Sample();
+                     b.pop_back();
+                     return b;
+                   },
+                   3, nullptr},
+        // Records after the counted ones are ignored, as are stray bytes and an end-mark slot.
+        DamageCase{"CountSmallerThanFile",
+                   [] {
+                     std::string b = Sample();
+                     Put32(b, 4, 2);
+                     return b;
+                   },
+                   2, nullptr},
+        DamageCase{"EndMarkSlotAfterTheRecords",
+                   [] { return Sample() + std::string(kRecord - 1, ' ') + "12345"; }, 3, nullptr},
+        DamageCase{"HeaderLengthPastTerminator",  // as Clipper writes it
+                   [] {
+                     std::string b = Sample();
+                     b.insert(kHeader, 1, '\0');
+                     Put16(b, 8, kHeader + 1);
+                     return b;
+                   },
+                   3, nullptr},
+        DamageCase{"NoTerminatorHeaderLengthRight",
+                   [] {
+                     std::string b = Sample();
+                     b.erase(kHeader - 1, 1);
+                     Put16(b, 8, kHeader - 1);
+                     return b;
+                   },
+                   3, nullptr},
+        DamageCase{"FoxProVersion",
+                   [] {
+                     std::string b = Sample();
+                     b[0] = static_cast<char>(0xF5);
+                     return b;
+                   },
+                   3, nullptr},
+        // Cut short: fewer records than the header counts.
+        DamageCase{"CountLargerThanFile",
+                   [] {
+                     std::string b = Sample();
+                     Put32(b, 4, 5);
+                     return b;
+                   },
+                   0, "the header counts 5 records, the file holds 3"},
+        DamageCase{"CountMaximal",
+                   [] {
+                     std::string b = Sample();
+                     Put32(b, 4, 0xFFFFFFFF);
+                     return b;
+                   },
+                   0, "the header counts 4294967295 records, the file holds 3"},
+        DamageCase{"PartialLastRecord",
+                   [] {
+                     std::string b = Sample();
+                     b.resize(kHeader + 2 * kRecord + 4);
+                     return b;
+                   },
+                   0, "the header counts 3 records, the file holds 2"},
+        DamageCase{"EndMarkWhereARecordStarts",
+                   [] {
+                     std::string b = Sample();
+                     b += std::string(2 * kRecord - 1, ' ');
+                     Put32(b, 4, 5);
+                     return b;
+                   },
+                   0, "record 4 of the 5 the header counts starts with the end mark 0x1A"},
+        // Fields and record length that describe different records.
+        DamageCase{"RecordLengthSmallerThanFields",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 5);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 5"},
+        DamageCase{"RecordLengthLargerThanFields",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 12);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 12"},
+        DamageCase{"RecordLengthZero",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 0);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 0"},
+        DamageCase{"RecordLengthMaximal",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 10, 0xFFFF);
+                     return b;
+                   },
+                   0, "the fields make records of 9 bytes, the header says 65535"},
+        DamageCase{"FieldOfLengthZero",  // the record length still counts its bytes
+                   [] {
+                     std::string b = Sample();
+                     b[32 + 16] = 0;
+                     return b;
+                   },
+                   0, "the field NAME has length 0"},
+        DamageCase{"FieldOfLengthZeroRecordLengthToMatch",
+                   [] {
+                     std::string b = Sample();
+                     b[32 + 16] = 0;
+                     Put16(b, 10, kRecord - 5);
+                     return b;
+                   },
+                   0, "the field NAME has length 0"},
+        // Where the records start.
+        DamageCase{"HeaderLengthZero",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 8, 0);
+                     return b;
+                   },
+                   0, "the header length 0 leaves no room for the field list"},
+        DamageCase{"HeaderLengthBeyondFile",
+                   [] {
+                     std::string b = Sample();
+                     Put16(b, 8, 0xFFFF);
+                     return b;
+                   },
+                   0, "the header length 65535 lies beyond the end of the file (125 bytes)"},
+        DamageCase{"NoTerminatorHeaderLengthWrong",
+                   [] {
+                     std::string b = Sample();
+                     b.erase(kHeader - 1, 1);
+                     Put16(b, 8, kHeader + kRecord);
+                     return b;
+                   },
+                   0, "the header counts 3 records, the file holds 2"},
+        DamageCase{"TruncatedHeader", [] { return Sample().substr(0, 20); }, 0,
+                   "the file is too short for a table header"},
+        DamageCase{"TruncatedFieldList", [] { return Sample().substr(0, 50); }, 0,
+                   "the header length 97 lies beyond the end of the file (50 bytes)"},
+        DamageCase{"EmptyFile", [] { return std::string(); }, 0,
+                   "the file is too short for a table header"},
+        DamageCase{"DBaseII",
+                   [] {
+                     std::string b = Sample();
+                     b[0] = 0x02;
+                     return b;
+                   },
+                   0, "not a dBase III table (version byte 0x02)"}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return info.param.name; });
 
 TEST(TableDamage, ExtendedTextLengthIsUsedOnlyWhereTheRecordLengthSaysSo) {
@@ -657,21 +801,31 @@ TEST(TableFiles, ConnectionNeedsADirectoryAndClosesItsTables) {
 TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
   const std::filesystem::path corpus = std::filesystem::path(LEDGERIX_SHARED_DIR) / "dbf-corpus";
   if (!std::filesystem::is_directory(corpus)) GTEST_SKIP() << "no corpus at " << corpus;
-  int read = 0, refused = 0;
+  // The tables refused, each for its reason: dBase II; a record length one byte short of its
+  // fields; a field of length 0.
+  const std::map<std::string, std::string> expectedRefusals = {
+      {"infused-dbase_02.dbf", "not a dBase III table (version byte 0x02)"},
+      {"dbasers-stations_with_deleted.dbf",
+       "the fields make records of 1017 bytes, the header says 1016"},
+      {"exavera-ZeroSizeColumn.dbf", "the field KRAJID has length 0"},
+  };
+  std::map<std::string, std::string> refusals;
+  int read = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     if (entry.path().extension() != ".dbf") continue;
-    SCOPED_TRACE(entry.path().filename().string());
+    const std::string file = entry.path().filename().string();
+    SCOPED_TRACE(file);
     const std::u16string path = Utf8ToUtf16(entry.path().string());
     TUniTable table;
     try {
       table.OpenSource(dbf::OpenFileSource(path), path);
-    } catch (const Error& e) {
-      EXPECT_FALSE(e.message().empty());
-      ++refused;
+    } catch (const dbf::TableDamage& e) {
+      refusals[file] = Utf16ToUtf8(e.reason());
       continue;
     }
     ++read;
-    // File order, then the order of every column: every row is reached once, every value read.
+    // File order, then the order of every column: every row is reached once, every value read,
+    // and every record the header counts is a row or a deleted record.
     std::vector<std::u16string> orders = {u""};
     for (const TField& f : table.Fields()) {
       if (!f.FieldName().empty()) orders.push_back(f.FieldName());
@@ -690,9 +844,16 @@ TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
       }
       EXPECT_EQ(rows, table.RecordCount()) << Utf16ToUtf8(order);
     }
+    std::string head(8, '\0');
+    std::ifstream(entry.path(), std::ios::binary).read(head.data(), 8);
+    const std::uint32_t counted =
+        static_cast<unsigned char>(head[4]) | static_cast<unsigned char>(head[5]) << 8 |
+        static_cast<unsigned char>(head[6]) << 16 |
+        static_cast<std::uint32_t>(static_cast<unsigned char>(head[7])) << 24;
+    EXPECT_EQ(static_cast<std::uint32_t>(table.RecordCount() + table.DeletedCount()), counted);
   }
   EXPECT_GE(read, 50);
-  EXPECT_LE(refused, 3);
+  EXPECT_EQ(refusals, expectedRefusals);
 }
 
 }  // namespace

@@ -113,3 +113,25 @@ std::vector<std::string> LogHeader() {
 }
 
 }  // namespace ledgerix::testing_support
+
+namespace ledgerix::testing_support {
+
+std::vector<std::string> LogEntry(const std::string& operation, const std::string& error,
+                                  const std::vector<std::string>& description) {
+  std::vector<std::string> lines = {"", "@DATE@ Operacja: " + operation, "@TIME@   Błąd: " + error};
+  for (size_t i = 0; i < description.size(); ++i)
+    lines.push_back((i == 0 ? "Opis:      " : std::string(11, ' ')) + description[i]);
+  lines.push_back(std::string(80, '-'));
+  return lines;
+}
+
+std::string CompareSingleRun(const std::string& bytes, const std::vector<std::string>& entries) {
+  std::vector<std::string> expected = LogHeader();
+  for (const char* line :
+       {"", "@DATE@ Operacja: Rozpoczęcie raportowania", "@TIME@   Błąd:    0: Ok", "Opis:      "})
+    expected.push_back(line);
+  expected.insert(expected.end(), entries.begin(), entries.end());
+  return CompareLines(bytes, expected);
+}
+
+}  // namespace ledgerix::testing_support

@@ -22,4 +22,11 @@ std::string CompareLines(const std::string& bytes, const std::vector<std::string
 // The twelve lines a new run log starts with.
 std::vector<std::string> LogHeader();
 
+// The lines of one log entry ("@DATE@" and "@TIME@" for the moment).
+std::vector<std::string> LogEntry(const std::string& operation, const std::string& error,
+                                  const std::vector<std::string>& description);
+
+// Compares the log of a single run: the header, the start entry, then these entries' lines.
+std::string CompareSingleRun(const std::string& bytes, const std::vector<std::string>& entries);
+
 }  // namespace ledgerix::testing_support

@@ -1,0 +1,276 @@
+// Whole exports on ledgers whose tables are damaged or hold values that cannot be read, and on
+// tables with the number forms of other dBase producers: no row, amount or date is lost or
+// changed without an entry in the log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <pugixml.hpp>
+#include <string>
+#include <vector>
+
+#include "dbf_writer.h"
+#include "ledger_writer.h"
+#include "testing/log_lines.h"
+#include "testing/run.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::SummaryFor;
+const auto Sep = testing_support::Separator;
+using Lines = std::vector<std::string>;
+
+const auto Entry = testing_support::LogEntry;
+
+void Append(Lines& to, const Lines& lines) {
+  to.insert(to.end(), lines.begin(), lines.end());
+}
+
+void Put16(std::string& b, std::size_t at, unsigned v) {
+  b[at] = static_cast<char>(v & 0xFF);
+  b[at + 1] = static_cast<char>(v >> 8);
+}
+
+std::string LittleEndian(std::int64_t value, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i)
+    out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i) & 0xFF));
+  return out;
+}
+
+class TableData : public ::testing::Test {
+ protected:
+  TableData() { dir_.MakeDir("logs"); }
+
+  std::string Ledger() const { return (dir_.path() / "ledger").string() + Sep(); }
+  std::string Out() const { return (dir_.path() / "out").string() + Sep(); }
+  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
+  fs::path Table(const std::string& name) const { return fs::path(Ledger()) / (name + ".dbf"); }
+
+  void WriteLedger(int variant, long rows) {
+    fs::remove_all(Ledger());
+    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove_all(Out());
+    tools::LedgerOptions options;
+    options.dir = Ledger();
+    options.variant = variant;
+    options.rows = rows;
+    tools::WriteLedger(options);
+  }
+
+  testing_support::RunResult Run() {
+    return testing_support::RunProgram(exe_, {Ledger(), "3", "", Out()}, dir_.path());
+  }
+
+  std::string CompareRunEntries(const Lines& entries) const {
+    return testing_support::CompareSingleRun(ReadFile(dir_.path() / "logs" / "LEDGERIX.log"),
+                                             entries);
+  }
+
+  Lines Closing(const std::string& file) const {
+    return Entry("Zakonczenie raportowania", "   0: Ok",
+                 {"Zapisano do pliku: " + file, "Katalog: " + Ledger()});
+  }
+
+  testing_support::TempDir dir_;
+  fs::path exe_ = testing_support::InstallConverter(dir_.path());
+};
+
+// The place of a column's value in a record of a table of those columns.
+std::size_t ValueAt(const std::vector<tools::DbfColumn>& columns, std::size_t record,
+                    const std::string& column) {
+  tools::DbfWriter layout(columns);
+  std::size_t at = layout.HeaderLength() + (record - 1) * layout.RecordLength() + 1;
+  for (const tools::DbfColumn& c : columns) {
+    if (c.name == column) return at;
+    at += static_cast<std::size_t>(c.length);
+  }
+  ADD_FAILURE() << "no column " << column;
+  return 0;
+}
+
+TEST_F(TableData, DamagedTableIsRefusedWithTheReasonAndNothingIsWritten) {
+  const std::size_t rowRecord = tools::DbfWriter(tools::RowColumns(1)).RecordLength();
+  const std::size_t rowHeader = tools::DbfWriter(tools::RowColumns(1)).HeaderLength();
+  const struct Case {
+    const char* name;
+    const char* table;
+    long rows;
+    void (*damage)(std::string& bytes, std::size_t header, std::size_t record);
+    std::string reason;
+  } cases[] = {
+      {"cut short", "KPWIERSZ", 5,
+       [](std::string& b, std::size_t header, std::size_t record) {
+         b.resize(header + 3 * record);
+       },
+       "the header counts 5 records, the file holds 3"},
+      {"end mark where a record starts", "KPWIERSZ", 5,
+       [](std::string& b, std::size_t header, std::size_t record) {
+         b.resize(header + 2 * record);
+         b += '\x1A';
+         b.resize(header + 5 * record, ' ');
+       },
+       "record 3 of the 5 the header counts starts with the end mark 0x1A"},
+      {"record length 0xFFFF", "KPWIERSZ", 3,
+       [](std::string& b, std::size_t, std::size_t) { Put16(b, 10, 0xFFFF); },
+       "the fields make records of " + std::to_string(rowRecord) + " bytes, the header says 65535"},
+      {"a field of length 0", "KPWIERSZ", 3,
+       [](std::string& b, std::size_t, std::size_t) { b[32 + 6 * 32 + 16] = 0; },  // K7
+       "the field K7 has length 0"},
+      {"fields shorter than the records", "KPINFO", 2,
+       [](std::string& b, std::size_t, std::size_t) { Put16(b, 10, b[10] + 1); },
+       "the fields make records of 94 bytes, the header says 95"},
+      {"header length beyond the file", "KPNAGL", 1,
+       [](std::string& b, std::size_t, std::size_t) { Put16(b, 8, 0xFFFF); },
+       // The header (6 fields), one record of 33 bytes, the end mark.
+       "the header length 65535 lies beyond the end of the file (259 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteLedger(1, c.rows);
+    const fs::path table = Table(c.table);
+    std::string bytes = ReadFile(table);
+    c.damage(bytes, rowHeader, rowRecord);
+    tools::WriteTable(table.string(), bytes);
+
+    const auto run = Run();
+    EXPECT_EQ(run.exitCode, 0);
+    const std::string file = std::string(c.table) + ".dbf";
+    EXPECT_EQ(CompareRunEntries(Entry("Otwieranie bazy " + file, "1203: Błąd otwarcia bazy",
+                                      {"Baza " + file + " w katalogu:", Ledger(), c.reason})),
+              "");
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1203: Błąd otwarcia bazy"));
+    EXPECT_FALSE(fs::exists(Out()));
+    EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
+
+    const auto dump = testing_support::RunProgram(LEDGERIX_DBFDUMP, {table.string()}, dir_.path());
+    EXPECT_EQ(dump.exitCode, 1);
+    EXPECT_NE(dump.standardError.find(": " + c.reason), std::string::npos) << dump.standardError;
+  }
+}
+
+TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
+  WriteLedger(2, 5);
+  const struct Patch {
+    const char* table;
+    std::size_t record;
+    const char* column;
+    std::string stored;  // the field's whole width
+  } patches[] = {
+      {"KPINFO", 1, "P1", "            1,50"},           {"KPWIERSZ", 4, "K7", "             ***"},
+      {"KPWIERSZ", 2, "K7", "           12 34"},         {"KPWIERSZ", 5, "K7", "            ****"},
+      {"KPWIERSZ", 1, "K7", "          1.5E+3"},  // exponent form: read
+      {"KPWIERSZ", 3, "K7", "      922337E+15"},  // beyond the amount range
+      {"KPWIERSZ", 3, "K16B", "|\xB9\x01         ****"}, {"KPWIERSZ", 2, "K2", "20230229"},
+  };
+  for (const Patch& p : patches) {
+    const fs::path table = Table(p.table);
+    std::string bytes = ReadFile(table);
+    const auto columns =
+        std::string(p.table) == "KPINFO" ? tools::InfoColumns() : tools::RowColumns(2);
+    bytes.replace(ValueAt(columns, p.record, p.column), p.stored.size(), p.stored);
+    tools::WriteTable(table.string(), bytes);
+  }
+
+  const auto run = Run();
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.standardError, "");
+  Lines entries;
+  Append(entries,
+         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+               {"Baza KPINFO.dbf, kolumna P1", "Nieczytelne wartości odczytane jako puste: 1",
+                "Rekord 1: \"            1,50\""}));
+  Append(entries,
+         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+               {"Baza KPWIERSZ.dbf, kolumna K2", "Nieczytelne wartości odczytane jako puste: 1",
+                "Rekord 2: \"20230229\""}));
+  Append(entries,
+         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+               {"Baza KPWIERSZ.dbf, kolumna K7", "Nieczytelne wartości odczytane jako puste: 4",
+                "Rekord 2: \"           12 34\"", "Rekord 3: \"      922337E+15\"",
+                "Rekord 4: \"             ***\""}));
+  Append(entries,
+         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+               {"Baza KPWIERSZ.dbf, kolumna K16B", "Nieczytelne wartości odczytane jako puste: 1",
+                "Rekord 3: \"\\x7C\\xB9\\x01         ****\""}));
+  // The unreadable date is the zero date, which the schema does not take.
+  Append(entries,
+         Entry("Kontrola zgodności ze schematem", "1303: Dokument niezgodny ze schematem JPK_PKPIR",
+               {"Plik: JPKKP001.xml", "Katalog: " + Out() + Sep(),
+                "1. Wiersz K_1 \"2\" (rekord 2 w KPWIERSZ.dbf), element K_2, wartość "
+                "\"1899-12-30\": Element 'K_2': [facet 'minInclusive'] The value '1899-12-30' is "
+                "less than the minimum value allowed ('1900-01-01').",
+                "Dalsze naruszenia: 0"}));
+  Append(entries, Closing("JPKKP001.xml"));
+  EXPECT_EQ(CompareRunEntries(entries), "");
+  EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
+
+  // The document is saved as before: the unreadable values read as empty.
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+  const pugi::xml_node root = doc.child("JPK");
+  EXPECT_STREQ(root.child("PKPIRInfo").child_value("P_1"), "0.00");
+  std::vector<std::string> k7;
+  for (const pugi::xml_node row : root.children("PKPIRWiersz"))
+    k7.push_back(row.child_value("K_7"));
+  EXPECT_EQ(k7, (std::vector<std::string>{"1500.00", "0.00", "0.00", "0.00", "0.00"}));
+}
+
+TEST_F(TableData, ExponentFormAndFoxProColumnsReachTheDocument) {
+  WriteLedger(1, 1);
+  // The info table as Visual FoxPro writes it, each amount in another form.
+  const struct Column {
+    tools::DbfColumn column;
+    std::string stored;
+    const char* element;
+    const char* expected;
+  } columns[] = {
+      {{"LP", 'I', 4}, LittleEndian(1, 4), nullptr, nullptr},
+      {{"P1", 'Y', 8, 4}, LittleEndian(12345678, 8), "P_1", "1234.57"},
+      {{"P2", 'B', 8, 2},
+       [] {
+         const double v = 2500.55;
+         std::int64_t bits;
+         std::memcpy(&bits, &v, sizeof bits);
+         return LittleEndian(bits, 8);
+       }(),
+       "P_2",
+       "2500.55"},
+      {{"P3", 'F', 16, 3}, "1.3945052E+02", "P_3", "139.45"},
+      {{"P4", 'N', 16, 2}, "-2.5E-1", "P_4", "-0.25"},
+  };
+  std::vector<tools::DbfColumn> layout;
+  std::vector<std::string> row;
+  for (const Column& c : columns) {
+    layout.push_back(c.column);
+    row.push_back(c.stored);
+  }
+  layout.push_back({"P5A", 'T', 8});
+  layout.push_back({"P5B", 'Y', 8, 4});
+  tools::DbfWriter info(layout, 0, 0x30);
+  info.AddRow(row);
+  // 2024-01-31 23:59:59.999 is still that day.
+  info.AddRow({LittleEndian(2, 4), "", "", "", "",
+               LittleEndian(2460341, 4) + LittleEndian(86'399'999, 4), LittleEndian(-5, 8)});
+  tools::WriteTable(Table("KPINFO").string(), info.Finish());
+
+  ASSERT_EQ(Run().exitCode, 0);
+  EXPECT_FALSE(fs::exists(Summary()));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+  const pugi::xml_node section = doc.child("JPK").child("PKPIRInfo");
+  for (const Column& c : columns) {
+    if (c.element == nullptr) continue;
+    SCOPED_TRACE(c.element);
+    EXPECT_STREQ(section.child_value(c.element), c.expected);
+  }
+  EXPECT_STREQ(section.child_value("P_5A"), "2024-01-31");
+  EXPECT_STREQ(section.child_value("P_5B"), "0.00");  // -0.0005 rounds to even
+}
+
+}  // namespace
+}  // namespace ledgerix
