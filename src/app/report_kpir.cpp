@@ -72,24 +72,28 @@ std::vector<std::int32_t> RekordyWierszy(TUniTable& tabela,
 // schema's words), then how many more there are.
 std::u16string OpisNaruszen(const SchemaVerdict& werdykt, const std::vector<std::int32_t>& rekordy,
                             const std::u16string& plik, const std::u16string& katalog) {
-  std::u16string opis = u"Plik: " + plik + u"|Katalog: " + katalog;
+  // Built by appending: GCC 12 at -O3 warns wrongly on a literal added to a temporary text.
+  std::u16string opis = u"Plik: ";
+  opis.append(plik).append(u"|Katalog: ").append(katalog);
   for (std::size_t i = 0; i < werdykt.details.size(); ++i) {
     const SchemaViolation& n = werdykt.details[i];
-    opis += u"|" + Utf8ToUtf16(std::to_string(i + 1)) + u". ";
+    opis.append(u"|").append(Utf8ToUtf16(std::to_string(i + 1))).append(u". ");
     if (n.row > 0) {
-      opis += u"Wiersz K_1 \"" + JednaLinia(n.k1) + u"\"";
+      opis.append(u"Wiersz K_1 \"").append(JednaLinia(n.k1)).append(u"\"");
       if (rekordy[i] > 0) {
-        opis += u" (rekord " + Utf8ToUtf16(std::to_string(rekordy[i])) + u" w KPWIERSZ.dbf)";
+        opis.append(u" (rekord ")
+            .append(Utf8ToUtf16(std::to_string(rekordy[i])))
+            .append(u" w KPWIERSZ.dbf)");
       }
     } else {
-      opis += u"Sekcja " + n.section;
+      opis.append(u"Sekcja ").append(n.section);
     }
-    if (!n.element.empty()) opis += u", element " + n.element;
-    if (n.value) opis += u", wartość \"" + JednaLinia(*n.value) + u"\"";
-    opis += u": " + JednaLinia(n.message);
+    if (!n.element.empty()) opis.append(u", element ").append(n.element);
+    if (n.value) opis.append(u", wartość \"").append(JednaLinia(*n.value)).append(u"\"");
+    opis.append(u": ").append(JednaLinia(n.message));
   }
   const std::int64_t dalsze = werdykt.count - static_cast<std::int64_t>(werdykt.details.size());
-  opis += u"|Dalsze naruszenia: " + Utf8ToUtf16(std::to_string(dalsze));
+  opis.append(u"|Dalsze naruszenia: ").append(Utf8ToUtf16(std::to_string(dalsze)));
   return opis;
 }
 

@@ -223,32 +223,16 @@ TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
 TEST_F(TableData, ExponentFormAndFoxProColumnsReachTheDocument) {
   WriteLedger(1, 1);
   // The info table as Visual FoxPro writes it, each amount in another form.
-  const struct Column {
-    tools::DbfColumn column;
-    std::string stored;
-    const char* element;
-    const char* expected;
-  } columns[] = {
-      {{"LP", 'I', 4}, LittleEndian(1, 4), nullptr, nullptr},
-      {{"P1", 'Y', 8, 4}, LittleEndian(12345678, 8), "P_1", "1234.57"},
-      {{"P2", 'B', 8, 2},
-       [] {
-         const double v = 2500.55;
-         std::int64_t bits;
-         std::memcpy(&bits, &v, sizeof bits);
-         return LittleEndian(bits, 8);
-       }(),
-       "P_2",
-       "2500.55"},
-      {{"P3", 'F', 16, 3}, "1.3945052E+02", "P_3", "139.45"},
-      {{"P4", 'N', 16, 2}, "-2.5E-1", "P_4", "-0.25"},
-  };
-  std::vector<tools::DbfColumn> layout;
-  std::vector<std::string> row;
-  for (const Column& c : columns) {
-    layout.push_back(c.column);
-    row.push_back(c.stored);
-  }
+  const double p2 = 2500.55;
+  std::int64_t p2Bits;
+  std::memcpy(&p2Bits, &p2, sizeof p2Bits);
+  std::vector<tools::DbfColumn> layout = {
+      {"LP", 'I', 4}, {"P1", 'Y', 8, 4}, {"P2", 'B', 8, 2}, {"P3", 'F', 16, 3}, {"P4", 'N', 16, 2}};
+  const std::vector<std::string> row = {LittleEndian(1, 4), LittleEndian(12345678, 8),
+                                        LittleEndian(p2Bits, 8), "1.3945052E+02", "-2.5E-1"};
+  // The element each amount column reaches, with the text expected there.
+  const std::pair<const char*, const char*> expected[] = {
+      {"P_1", "1234.57"}, {"P_2", "2500.55"}, {"P_3", "139.45"}, {"P_4", "-0.25"}};
   layout.push_back({"P5A", 'T', 8});
   layout.push_back({"P5B", 'Y', 8, 4});
   tools::DbfWriter info(layout, 0, 0x30);
@@ -263,10 +247,9 @@ TEST_F(TableData, ExponentFormAndFoxProColumnsReachTheDocument) {
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
   const pugi::xml_node section = doc.child("JPK").child("PKPIRInfo");
-  for (const Column& c : columns) {
-    if (c.element == nullptr) continue;
-    SCOPED_TRACE(c.element);
-    EXPECT_STREQ(section.child_value(c.element), c.expected);
+  for (const auto& [element, text] : expected) {
+    SCOPED_TRACE(element);
+    EXPECT_STREQ(section.child_value(element), text);
   }
   EXPECT_STREQ(section.child_value("P_5A"), "2024-01-31");
   EXPECT_STREQ(section.child_value("P_5B"), "0.00");  // -0.0005 rounds to even
