@@ -23,19 +23,31 @@ class DocumentSink {
   virtual void Write(std::string_view bytes) = 0;
 };
 
-// One XML document, used in one of two ways, never both:
+// One XML document, in one of three states:
 //
-// - Writing a new document. The calls arrive in document order and only ever append, so the
-//   writer streams: it keeps the open elements on a stack and writes every element as soon as it
-//   is added to a temporary file beside the target, created at the first write. Memory stays the
-//   same however long the document grows. `Zapisz` closes the elements still open, moves the file
-//   into place and writes the report file. Nothing appears under the document's name before that,
-//   and a writer destroyed without `Zapisz` removes its temporary file.
-// - Reading a loaded document (`Odczyt`) and walking it with the same stack of open elements:
-//   `ChildNode`, `NextNode`, `ParentNode`, `NodeCount`, `WartPola`, `ArgumentWezla`,
-//   `ArgumentyWezla`.
+// - New, as constructed: any call but `Zapisz`, which needs a root element. The first writing
+//   call begins a new document; a reading call sees an empty document.
+// - Writing a new document, from the first `AddNode` or `AddField`. The calls arrive in document
+//   order and only ever append, so the writer streams: it keeps the open elements on a stack and
+//   writes every element as soon as it is added to a temporary file beside the target, created
+//   at the first write. Memory stays the same however long the document grows. `Zapisz` closes
+//   the elements still open, moves the file into place and writes the report file; the document
+//   is then finished and only `Odczyt` goes on. Nothing appears under the document's name before
+//   that, and a writer destroyed without `Zapisz` removes its temporary file. The reading calls
+//   other than `Odczyt` and `ParentNode` raise an error here.
+// - Loaded, from a successful `Odczyt`: the document is held in memory. Every call works. The
+//   reading calls (`ChildNode`, `NextNode`, `ParentNode`, `NodeCount`, `WartPola`,
+//   `ArgumentWezla`, `ArgumentyWezla`) walk it with the same stack of open elements; `AddNode`
+//   and `AddField` append under the current element as the walk left it (`AddNode` enters the
+//   new element as `ChildNode` would), with the checks and errors of the streaming writer; and
+//   `Zapisz` saves it in the layout below, replacing the file atomically, as often as called.
+//   The document's own declaration is replaced by that of the constructor. An element holding
+//   both text and other nodes is written on one line; comments, processing instructions and the
+//   document type are kept, a CDATA section becomes escaped text.
 //
-// A writing call on a loaded document, and a reading call once writing has begun, raise an error.
+// `Odczyt` works in every state: when the file is there and parses, it gives up the document
+// being written (its temporary file is removed) or the one loaded before; otherwise nothing
+// changes. `UstawNazwe` works in every state.
 //
 // The saved file: UTF-8 without a byte-order mark, the declaration on the first line, one element
 // per line indented by two spaces per level below the root, CR LF line ends, a leaf's text between
@@ -52,7 +64,8 @@ class DocumentSink {
 // Errors (ledgerix::Error): a name that is not an XML name or uses a prefix that neither the
 // element itself nor an open element declares; a text or attribute value holding a character
 // XML 1.0 cannot carry; the file system's errors. After a failed writing call the document is
-// incomplete, so it can no longer be saved: `Zapisz` raises the first error again.
+// incomplete, so it can no longer be changed or saved: `Zapisz` raises the first error again
+// until `Odczyt` loads a document.
 class TXML {
  public:
   // The document `ASciezka` followed by `APlik`; a separator is appended to a non-empty
@@ -74,7 +87,8 @@ class TXML {
   bool ParentNode();
   // Closes every open element, moves the document to `Sciezka` followed by `Plik` and writes the
   // report file: one line, that path, in the ANSI code page. True when the document exists
-  // afterwards; without it no report file is written.
+  // afterwards; without it no report file is written. A loaded document is written whole to a
+  // temporary file and moved into place the same way, and the elements open stay open.
   //
   // A writer given a rule for further names (`UstawKolejnaNazwe`) never replaces a file: when
   // `Plik` is taken at the save, it moves the document to the name the rule gives, asking again
@@ -84,12 +98,14 @@ class TXML {
   bool Zapisz();
   // The rule `Zapisz` asks for the next name to try once `Plik` is taken.
   void UstawKolejnaNazwe(std::function<std::u16string()> kolejnaNazwa);
-  // Every byte of the document goes to `kopia` too, as it is written to the file (declaration
-  // and closing tags included); set before the first write. The sink is not owned.
+  // Every byte of a new document goes to `kopia` too, as it is written to the file (declaration
+  // and closing tags included); set before the first write. A loaded document is not copied.
+  // The sink is not owned.
   void UstawKopie(DocumentSink* kopia);
 
-  // Loads `Sciezka` followed by `Plik` when it exists, replacing the document and leaving every
-  // open element; false, changing nothing, when the file is not there.
+  // Loads `Sciezka` followed by `Plik` when it exists, replacing the document (one being written
+  // is given up) and leaving every open element; false, changing nothing, when the file is not
+  // there.
   bool Odczyt();
   // The file name of the next `Odczyt` or `Zapisz`.
   void UstawNazwe(std::u16string_view aPlik);
@@ -124,17 +140,30 @@ class TXML {
   enum class Tryb { Nowy, Zapis, Odczyt };
   struct Reader;  // the loaded document and the path to the current node
 
-  // Writing.
+  // Writing; the checks and the escaping serve the loaded document too.
   void BeginWrite();
+  bool DeclaredByOpenElement(std::u16string_view prefix) const;
   void OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
+  void LeafTag(std::u16string_view nazwa, std::u16string_view wartosc,
+               std::u16string_view atrybuty);
+  void AppendAttribute(std::string& out, std::u16string_view element, std::u16string_view name,
+                       std::u16string_view value);
+  void AppendText(std::string& out, std::u16string_view element, std::u16string_view text);
+  std::string Declaration() const;
   void Emit();
+  void Commit(platform::AtomicFile& file);
   void CloseCurrent();
   [[noreturn]] void Fail(const std::u16string& message);
   template <class Step>
   void Guarded(Step step);
-  // Reading.
+  // Reading, and changing a loaded document.
   Reader& reader();
   void PopReader();
+  bool LoadedDeclares(std::u16string_view prefix) const;
+  void AddLoaded(std::u16string_view nazwa, std::u16string_view wartosc,
+                 std::u16string_view atrybuty, bool open);
+  void SaveLoaded();
+  void DiscardWriting();
 
   std::u16string Plik;
   std::u16string Sciezka;

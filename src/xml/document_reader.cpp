@@ -65,7 +65,6 @@ void TXML::PopReader() {
 
 bool TXML::Odczyt() {
   const std::u16string path = Sciezka + Plik;
-  Reader& r = reader();
   if (!platform::FileExists(path)) return false;
   std::string bytes;
   if (!platform::ReadWholeFile(path, bytes)) throw Error(u"Cannot read " + path);
@@ -75,11 +74,13 @@ bool TXML::Odczyt() {
     throw Error(u"Cannot parse " + path + u" at byte " +
                 Utf8ToUtf16(std::to_string(parsed.offset)) + u": " + Text(parsed.description()));
   }
-  // The open nodes belonged to the document being replaced.
+  // A document being written is given up, and the open nodes belonged to the one replaced.
+  DiscardWriting();
+  tryb_ = Tryb::Odczyt;
+  Reader& r = reader();
   r.nodes.clear();
   r.positions.clear();
   r.doc = std::move(doc);
-  tryb_ = Tryb::Odczyt;
   return true;
 }
 

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -14,7 +16,6 @@ namespace ledgerix {
 
 namespace {
 
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::u16string_view kXmlNamespace = u"http://www.w3.org/XML/1998/namespace";
 constexpr std::size_t kNone = std::u16string_view::npos;
 
@@ -128,6 +129,19 @@ bool NamedEarlier(std::u16string_view list, std::u16string_view name, const char
     return !found;
   });
   return found;
+}
+
+// Calls set(name, value) for every attribute the list gives, in order: once per name, with the
+// value of its last item, and never for an empty default namespace declaration, which would
+// take the element out of the namespace of its ancestors.
+template <class Set>
+void ForEachAttribute(std::u16string_view list, Set set) {
+  ForEachItem(list, [&](const Item& item) {
+    if (NamedEarlier(list, item.name, item.name.data())) return true;
+    const std::u16string_view value = FinalValue(list, item.name);
+    if (item.name != u"xmlns" || !value.empty()) set(item.name, value);
+    return true;
+  });
 }
 
 std::u16string Hex(char32_t c) {
@@ -245,7 +259,6 @@ void TXML::Fail(const std::u16string& message) {
 
 template <class Step>
 void TXML::Guarded(Step step) {
-  if (tryb_ == Tryb::Odczyt) throw Error(u"A loaded document cannot be written");
   if (saved_) throw Error(u"The document has been saved already: " + Sciezka + Plik);
   if (failure_) throw Error(u"The document is incomplete after an earlier error: " + *failure_);
   try {
@@ -272,17 +285,21 @@ void TXML::BeginWrite() {
   out_.append(2 * nameEnds_.size(), ' ');
 }
 
+bool TXML::DeclaredByOpenElement(std::u16string_view prefix) const {
+  if (tryb_ == Tryb::Odczyt) return LoadedDeclares(prefix);
+  for (const Declared& d : prefixes_) {
+    if (std::u16string_view(prefixText_).substr(d.begin, d.end - d.begin) == prefix) return true;
+  }
+  return false;
+}
+
 // Writes "<name attributes" to out_ after checking every name of the element.
 void TXML::OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty) {
   std::u16string_view prefix;
   if (!IsQName(nazwa, prefix)) Fail(u"Invalid element name " + Quoted(nazwa));
 
   auto declared = [&](std::u16string_view p) {
-    if (p == u"xml" || ListDeclares(atrybuty, p)) return true;
-    for (const Declared& d : prefixes_) {
-      if (std::u16string_view(prefixText_).substr(d.begin, d.end - d.begin) == p) return true;
-    }
-    return false;
+    return p == u"xml" || ListDeclares(atrybuty, p) || DeclaredByOpenElement(p);
   };
 
   ForEachItem(atrybuty, [&](const Item& item) {
@@ -310,34 +327,65 @@ void TXML::OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty) {
 
   out_ += '<';
   AppendUtf8(out_, nazwa);
-  ForEachItem(atrybuty, [&](const Item& item) {
-    if (NamedEarlier(atrybuty, item.name, item.name.data())) return true;
-    const std::u16string_view value = FinalValue(atrybuty, item.name);
-    // An empty default namespace declaration would take the element out of the namespace of
-    // its ancestors; the element stays in it.
-    if (item.name == u"xmlns" && value.empty()) return true;
-    out_ += ' ';
-    AppendUtf8(out_, item.name);
-    out_ += "=\"";
-    const std::size_t bad = AppendEscaped(out_, value, true);
-    if (bad != kNone) {
-      std::size_t at = bad;
-      Fail(u"Character " + Hex(NextCodePoint(value, at)) +
-           u" cannot be written to an XML document: attribute " + Quoted(item.name) +
-           u" of element " + Quoted(nazwa));
-    }
-    out_ += '"';
-    return true;
+  ForEachAttribute(atrybuty, [&](std::u16string_view name, std::u16string_view value) {
+    AppendAttribute(out_, nazwa, name, value);
   });
+}
+
+void TXML::AppendAttribute(std::string& out, std::u16string_view element, std::u16string_view name,
+                           std::u16string_view value) {
+  out += ' ';
+  AppendUtf8(out, name);
+  out += "=\"";
+  const std::size_t bad = AppendEscaped(out, value, true);
+  if (bad != kNone) {
+    std::size_t at = bad;
+    Fail(u"Character " + Hex(NextCodePoint(value, at)) +
+         u" cannot be written to an XML document: attribute " + Quoted(name) + u" of element " +
+         Quoted(element));
+  }
+  out += '"';
+}
+
+void TXML::AppendText(std::string& out, std::u16string_view element, std::u16string_view text) {
+  const std::size_t bad = AppendEscaped(out, text, false);
+  if (bad != kNone) {
+    std::size_t at = bad;
+    Fail(u"Character " + Hex(NextCodePoint(text, at)) +
+         u" cannot be written to an XML document: element " + Quoted(element));
+  }
+}
+
+// Writes the whole leaf element to out_ after checking it.
+void TXML::LeafTag(std::u16string_view nazwa, std::u16string_view wartosc,
+                   std::u16string_view atrybuty) {
+  OpenTag(nazwa, atrybuty);
+  if (wartosc.empty()) {
+    out_ += "/>";
+  } else {
+    out_ += '>';
+    AppendText(out_, nazwa, wartosc);
+    out_ += "</";
+    AppendUtf8(out_, nazwa);
+    out_ += '>';
+  }
+  out_ += kLineEnd;
+}
+
+std::string TXML::Declaration() const {
+  std::string declaration = "<?xml version=\"";
+  declaration += wersja_;
+  declaration += "\" encoding=\"";
+  AppendUtf8(declaration, Kodowanie);
+  declaration += "\"?>";
+  declaration += kLineEnd;
+  return declaration;
 }
 
 void TXML::Emit() {
   if (!file_) {
     file_ = std::make_unique<platform::AtomicFile>(Sciezka + Plik);
-    std::string declaration = "<?xml version=\"" + wersja_ + "\" encoding=\"";
-    AppendUtf8(declaration, Kodowanie);
-    declaration += "\"?>";
-    declaration += kLineEnd;
+    const std::string declaration = Declaration();
     file_->Write(declaration);
     if (kopia_) kopia_->Write(declaration);
   }
@@ -347,6 +395,7 @@ void TXML::Emit() {
 
 bool TXML::AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty) {
   Guarded([&] {
+    if (tryb_ == Tryb::Odczyt) return AddLoaded(Nazwa, {}, Atrybuty, true);
     BeginWrite();
     OpenTag(Nazwa, Atrybuty);
     Emit();
@@ -369,23 +418,9 @@ bool TXML::AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty) {
 bool TXML::AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
                     std::u16string_view Atrybuty) {
   Guarded([&] {
+    if (tryb_ == Tryb::Odczyt) return AddLoaded(Nazwa, Wartosc, Atrybuty, false);
     BeginWrite();
-    OpenTag(Nazwa, Atrybuty);
-    if (Wartosc.empty()) {
-      out_ += "/>";
-    } else {
-      out_ += '>';
-      const std::size_t bad = AppendEscaped(out_, Wartosc, false);
-      if (bad != kNone) {
-        std::size_t at = bad;
-        Fail(u"Character " + Hex(NextCodePoint(Wartosc, at)) +
-             u" cannot be written to an XML document: element " + Quoted(Nazwa));
-      }
-      out_ += "</";
-      AppendUtf8(out_, Nazwa);
-      out_ += '>';
-    }
-    out_ += kLineEnd;
+    LeafTag(Nazwa, Wartosc, Atrybuty);
     Emit();
     startTagOpen_ = false;
     rootDone_ = true;
@@ -426,27 +461,33 @@ bool TXML::ParentNode() {
   return true;
 }
 
-bool TXML::Zapisz() {
-  if (tryb_ == Tryb::Odczyt)
-    throw Error(u"A loaded document is not saved again: " + Sciezka + Plik);
-  if (!rootDone_ && !saved_ && !failure_) {
-    throw Error(u"The document has no root element: " + Sciezka + Plik);
+void TXML::Commit(platform::AtomicFile& file) {
+  if (!kolejnaNazwa_) {
+    file.CommitAs(Sciezka + Plik);
+    return;
   }
-  Guarded([&] {
-    while (!nameEnds_.empty()) CloseCurrent();
-    if (!kolejnaNazwa_) {
-      file_->CommitAs(Sciezka + Plik);
-    } else {
-      // A taken name belongs to a file that appeared after the name was chosen; never replace it.
-      constexpr int kProby = 1000;
-      for (int proba = 1; !file_->CommitNew(Sciezka + Plik); ++proba) {
-        if (proba == kProby) throw Error(u"No free name for the document: " + Sciezka + Plik);
-        Plik = kolejnaNazwa_();
-      }
+  // A taken name belongs to a file that appeared after the name was chosen; never replace it.
+  constexpr int kProby = 1000;
+  for (int proba = 1; !file.CommitNew(Sciezka + Plik); ++proba) {
+    if (proba == kProby) throw Error(u"No free name for the document: " + Sciezka + Plik);
+    Plik = kolejnaNazwa_();
+  }
+}
+
+bool TXML::Zapisz() {
+  if (tryb_ == Tryb::Odczyt) {
+    Guarded([&] { SaveLoaded(); });
+  } else {
+    if (!rootDone_ && !saved_ && !failure_) {
+      throw Error(u"The document has no root element: " + Sciezka + Plik);
     }
-    file_.reset();
-    saved_ = true;
-  });
+    Guarded([&] {
+      while (!nameEnds_.empty()) CloseCurrent();
+      Commit(*file_);
+      file_.reset();
+      saved_ = true;
+    });
+  }
   const std::u16string path = Sciezka + Plik;
   if (!platform::FileExists(path)) return false;
   std::string report = platform::EncodeCodePage(platform::kAnsiCodePage, path);
@@ -458,6 +499,137 @@ bool TXML::Zapisz() {
     throw;
   }
   return true;
+}
+
+bool TXML::LoadedDeclares(std::u16string_view prefix) const {
+  std::string attribute(kXmlnsColon.size(), ' ');
+  std::copy(kXmlnsColon.begin(), kXmlnsColon.end(), attribute.begin());
+  AppendUtf8(attribute, prefix);
+  for (const pugi::xml_node& node : reader_->nodes) {
+    if (node.attribute(attribute.c_str())) return true;
+  }
+  return false;
+}
+
+// Adds under the current node with the checks of the streaming writer; `open` enters the new
+// element as the reading calls enter a child.
+void TXML::AddLoaded(std::u16string_view nazwa, std::u16string_view wartosc,
+                     std::u16string_view atrybuty, bool open) {
+  Reader& r = *reader_;
+  pugi::xml_node parent = r.nodes.empty() ? pugi::xml_node(*r.doc) : r.nodes.back();
+  if (r.nodes.empty() && r.doc->document_element()) {
+    Fail(u"A document has one root element; cannot add another after " + Sciezka + Plik);
+  }
+  out_.clear();
+  if (open) {
+    OpenTag(nazwa, atrybuty);
+  } else {
+    LeafTag(nazwa, wartosc, atrybuty);
+  }
+  std::int64_t position = 0;
+  for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+    ++position;
+  }
+  pugi::xml_node node = parent.append_child(Utf16ToUtf8(nazwa).c_str());
+  if (!node)
+    Fail(u"Element " + Quoted(nazwa) + u" cannot be added under a node that is no element");
+  ForEachAttribute(atrybuty, [&](std::u16string_view name, std::u16string_view value) {
+    node.append_attribute(Utf16ToUtf8(name).c_str()).set_value(Utf16ToUtf8(value).c_str());
+  });
+  if (!wartosc.empty()) {
+    node.append_child(pugi::node_pcdata).set_value(Utf16ToUtf8(wartosc).c_str());
+  }
+  if (!open) return;
+  if (!r.positions.empty()) r.positions.back() = position;
+  r.nodes.push_back(node);
+  r.positions.push_back(-1);
+}
+
+// Writes the loaded document in the layout of the streaming writer. An element holding both
+// text and other nodes is written on one line, since whitespace added there would become text.
+void TXML::SaveLoaded() {
+  std::string out = Declaration();
+  auto markup = [&out](const char* a, const char* b, const char* c) {
+    out += a;
+    out += b;
+    out += c;
+  };
+  auto write = [&](auto& self, const pugi::xml_node node, std::size_t depth, bool inLine) -> void {
+    if (!inLine) out.append(2 * depth, ' ');
+    switch (node.type()) {
+      case pugi::node_element: {
+        const std::u16string name = Utf8ToUtf16(node.name());
+        out += '<';
+        out += node.name();
+        for (const pugi::xml_attribute& attribute : node.attributes()) {
+          AppendAttribute(out, name, Utf8ToUtf16(attribute.name()), Utf8ToUtf16(attribute.value()));
+        }
+        bool text = false;
+        bool other = false;
+        for (const pugi::xml_node& child : node.children()) {
+          const pugi::xml_node_type type = child.type();
+          (type == pugi::node_pcdata || type == pugi::node_cdata ? text : other) = true;
+        }
+        if (!text && !other) {
+          out += "/>";
+        } else {
+          out += '>';
+          if (!other) {
+            for (const pugi::xml_node& child : node.children()) {
+              AppendText(out, name, Utf8ToUtf16(child.value()));
+            }
+          } else if (text || inLine) {
+            for (const pugi::xml_node& child : node.children()) self(self, child, 0, true);
+          } else {
+            out += kLineEnd;
+            for (const pugi::xml_node& child : node.children()) self(self, child, depth + 1, false);
+            out.append(2 * depth, ' ');
+          }
+          out += "</";
+          out += node.name();
+          out += '>';
+        }
+        break;
+      }
+      case pugi::node_pcdata:
+      case pugi::node_cdata:
+        AppendText(out, Utf8ToUtf16(node.parent().name()), Utf8ToUtf16(node.value()));
+        break;
+      case pugi::node_comment:
+        markup("<!--", node.value(), "-->");
+        break;
+      case pugi::node_pi:
+        out += "<?";
+        markup(node.name(), *node.value() != '\0' ? " " : "", node.value());
+        out += "?>";
+        break;
+      case pugi::node_doctype:
+        markup("<!DOCTYPE ", node.value(), ">");
+        break;
+      default:
+        break;
+    }
+    if (!inLine) out += kLineEnd;
+  };
+  for (const pugi::xml_node& node : reader_->doc->children()) {
+    if (node.type() != pugi::node_declaration) write(write, node, 0, false);
+  }
+  platform::AtomicFile file(Sciezka + Plik);
+  file.Write(out);
+  Commit(file);
+}
+
+void TXML::DiscardWriting() {
+  file_.reset();
+  out_.clear();
+  names_.clear();
+  nameEnds_.clear();
+  prefixText_.clear();
+  prefixes_.clear();
+  startTagOpen_ = false;
+  rootDone_ = false;
+  saved_ = false;
+  failure_.reset();
 }
 
 void TXML::UstawKolejnaNazwe(std::function<std::u16string()> kolejnaNazwa) {

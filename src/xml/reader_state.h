@@ -1,15 +1,19 @@
 #pragma once
 
-// The state of a TXML that reads a loaded document; shared by the two halves of the class.
+// The state of a TXML that holds a loaded document; shared by the two halves of the class.
 
 #include <cstdint>
 #include <memory>
 #include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 #include "xml/document.h"
 
 namespace ledgerix {
+
+// The line end of every saved document.
+inline constexpr std::string_view kLineEnd = "\r\n";
 
 struct TXML::Reader {
   std::unique_ptr<pugi::xml_document> doc = std::make_unique<pugi::xml_document>();

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/error.h"
-#include "xml/document.h"
 #include "testing/temp_dir.h"
+#include "xml/document.h"
 
 namespace ledgerix {
 namespace {
@@ -134,8 +134,7 @@ TEST_F(XmlReader, OperationsNeedingOpenNodesRaise) {
   EXPECT_THROW(xml.NodeCount(u""), Error);
   std::u16string value;
   EXPECT_THROW(xml.ArgumentWezla(u"a", value, false), Error);
-  EXPECT_THROW(xml.AddNode(u"x", u""), Error);  // a loaded document is only read
-  EXPECT_THROW(xml.Zapisz(), Error);
+  EXPECT_THROW(xml.AddNode(u"x", u""), Error);  // a second root
   // The document level holds the declaration and the root.
   EXPECT_TRUE(xml.ChildNode(u"xml"));
   EXPECT_THROW(xml.NextNode(u"root"), Error);

@@ -359,8 +359,7 @@ TEST_F(XmlWriter, MisuseRaisesErrors) {
   EXPECT_THROW(xml.ParentNode(), Error);
   EXPECT_THROW(xml.Zapisz(), Error);  // no root element
   xml.AddNode(u"R", u"");
-  EXPECT_THROW(xml.ChildNode(u"R"), Error);  // writing and reading do not mix
-  EXPECT_THROW(xml.Odczyt(), Error);
+  EXPECT_THROW(xml.ChildNode(u"R"), Error);  // a document being written is not walked
   xml.ParentNode();
   EXPECT_THROW(xml.ParentNode(), Error);
   EXPECT_THROW(xml.AddField(u"Drugi", u"", u""), Error);  // one root only
