@@ -11,7 +11,7 @@
 #include "dbf/table.h"
 #include "dbf_writer.h"
 #include "heap_counter.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "heap_counter.h"
 #include "jpk/rows2.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "xml/document.h"
 
 namespace ledgerix {

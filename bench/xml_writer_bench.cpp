@@ -10,7 +10,7 @@
 
 #include "heap_counter.h"
 #include "jpk/formats.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "xml/document.h"
 
 namespace ledgerix {

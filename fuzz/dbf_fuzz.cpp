@@ -7,7 +7,7 @@
 
 #include "dbf/dbf_file.h"
 #include "dbf/table.h"
-#include "support/error.h"
+#include "base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "dbf/table.h"
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "dbf_writer.h"
 #include "platform/codepage.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::tools {
 

@@ -5,10 +5,10 @@
 #include "app/report_run.h"
 #include "app/settings.h"
 #include "platform/system.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/runlog.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 

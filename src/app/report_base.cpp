@@ -7,10 +7,10 @@
 #include "dbf/dbf_file.h"
 #include "dbf/table.h"
 #include "platform/files.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/runlog.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 
@@ -92,7 +92,7 @@ void TRaport::Destruct() {
 std::u16string TRaport::DajNazwePliku(const std::u16string& IdentNazwy) const {
   const std::u16string separator(1, platform::PathSeparator());
   const std::vector<std::u16string> nazwy =
-      ListaPlikow(KatDocelowy + Podkatalog + separator + IdentNazwy + u"*.xml");
+      platform::ListaPlikow(KatDocelowy + Podkatalog + separator + IdentNazwy + u"*.xml");
   const std::u16string prefiks = Wielkimi(IdentNazwy);
   std::int64_t najwyzszy = 0;
   for (const std::u16string& nazwa : nazwy) {

@@ -21,7 +21,7 @@
 #include "platform/system.h"
 #include "support/runlog.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "xml/document.h"
 #include "xml/schema_check.h"
 

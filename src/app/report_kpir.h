@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/report_base.h"
-#include "support/error.h"
+#include "base/error.h"
 
 namespace ledgerix {
 

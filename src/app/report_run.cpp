@@ -7,7 +7,7 @@
 #include "app/settings.h"
 #include "dbf/table.h"
 #include "support/runlog.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 

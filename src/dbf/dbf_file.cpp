@@ -5,9 +5,9 @@
 
 #include "platform/codepage.h"
 #include "platform/input_file.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::dbf {
 

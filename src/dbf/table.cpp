@@ -11,9 +11,9 @@
 #include "dbf/values.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 
@@ -122,7 +122,7 @@ std::u16string TUniConnection::TablePath(const std::u16string& tableName) const 
   const std::u16string file = EndsWithDbf(tableName) ? tableName : tableName + u".dbf";
   // The callers' file system ignores letter case: the file is found whatever its case; a name
   // of exactly that case wins, and among others the first in code-unit order.
-  std::vector<std::u16string> names = ListaPlikow(directory_ + file);
+  std::vector<std::u16string> names = platform::ListaPlikow(directory_ + file);
   if (names.empty()) throw Error(u"Table file " + directory_ + file + u" not found");
   if (std::find(names.begin(), names.end(), file) != names.end()) return directory_ + file;
   return directory_ + *std::min_element(names.begin(), names.end());

@@ -8,8 +8,8 @@
 
 #include "dbf/dbf_file.h"
 #include "dbf/values.h"
-#include "support/error.h"
-#include "support/types.h"
+#include "base/error.h"
+#include "base/types.h"
 
 namespace ledgerix {
 

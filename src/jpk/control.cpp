@@ -1,7 +1,7 @@
 #include "jpk/control.h"
 
 #include "jpk/formats.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 

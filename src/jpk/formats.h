@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/types.h"
+#include "base/types.h"
 
 namespace ledgerix {
 

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "jpk/formats.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "xml/document.h"
 
 namespace ledgerix {

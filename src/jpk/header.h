@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/types.h"
+#include "base/types.h"
 
 namespace ledgerix {
 

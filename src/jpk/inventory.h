@@ -3,7 +3,7 @@
 #include <string>
 
 #include "dbf/table.h"
-#include "support/types.h"
+#include "base/types.h"
 #include "xml/document.h"
 
 namespace ledgerix {

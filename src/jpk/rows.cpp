@@ -6,7 +6,7 @@
 #include "dbf/values.h"
 #include "jpk/formats.h"
 #include "platform/system.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
 
 namespace ledgerix {

@@ -7,7 +7,7 @@
 
 #include "dbf/table.h"
 #include "support/text.h"
-#include "support/types.h"
+#include "base/types.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -6,7 +6,7 @@
 
 #include "dbf/table.h"
 #include "jpk/rows.h"
-#include "support/types.h"
+#include "base/types.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -75,4 +75,12 @@ class FileLock {
 // Writes a whole file through AtomicFile.
 void WriteFileAtomically(const std::u16string& path, std::string_view bytes);
 
+// The names of the entries of a directory that match a file-name pattern with "*" and "?",
+// letter case ignored; the argument is the directory followed by the pattern.
+std::vector<std::u16string> ListaPlikow(const std::u16string& pathAndPattern);
+
+// Wildcard match of a name against a pattern, letter case ignored (the host's directory search
+// rule, exposed for tests).
+bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern);
+
 }  // namespace ledgerix::platform

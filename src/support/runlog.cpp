@@ -8,9 +8,9 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/files.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 
@@ -241,58 +241,6 @@ std::u16string FormatKwoty(bool grouping, Amount amount) {
   result.push_back(static_cast<char16_t>(u'0' + hundredths % 100 / 10));
   result.push_back(static_cast<char16_t>(u'0' + hundredths % 10));
   return result;
-}
-
-char16_t WielkaLitera(char16_t c) {
-  if (c >= u'a' && c <= u'z') return c - 0x20;
-  if (c < 0xE0) return c;
-  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x137 && c != 0x131) return c & ~char16_t(1);
-  if (c >= 0x139 && c <= 0x148) return (c % 2 == 0) ? c - 1 : c;
-  if (c >= 0x14A && c <= 0x177) return c & ~char16_t(1);
-  if (c >= 0x179 && c <= 0x17E) return (c % 2 == 0) ? c - 1 : c;
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  return c;
-}
-
-bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern) {
-  // Iterative wildcard match with one backtrack point: linear in practice, never exponential.
-  size_t n = 0, p = 0;
-  size_t starP = std::u16string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == u'*') {
-      starP = p++;
-      starN = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == u'?' || WielkaLitera(pattern[p]) == WielkaLitera(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starP != std::u16string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == u'*') ++p;
-  return p == pattern.size();
-}
-
-std::vector<std::u16string> ListaPlikow(const std::u16string& pathAndPattern) {
-  const char16_t sep = platform::PathSeparator();
-  const size_t cut = pathAndPattern.find_last_of(sep);
-  const std::u16string directory =
-      cut == std::u16string::npos ? std::u16string() : pathAndPattern.substr(0, cut + 1);
-  const std::u16string pattern =
-      cut == std::u16string::npos ? pathAndPattern : pathAndPattern.substr(cut + 1);
-  std::vector<std::u16string> names;
-  for (std::u16string& name : platform::DirectoryEntries(directory)) {
-    if (PasujeDoWzorca(name, pattern)) names.push_back(std::move(name));
-  }
-  return names;
 }
 
 }  // namespace ledgerix

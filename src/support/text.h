@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/types.h"
+#include "base/types.h"
 
 namespace ledgerix {
 
@@ -66,16 +66,5 @@ bool Pusty(const std::u16string& text, bool trim);
 // The amount with two decimals (ties to even), a decimal comma and, with grouping, its integer
 // digits in groups of three joined by spaces.
 std::u16string FormatKwoty(bool grouping, Amount amount);
-
-// The names of the entries of a directory that match a file-name pattern with "*" and "?",
-// letter case ignored; the argument is the directory followed by the pattern.
-std::vector<std::u16string> ListaPlikow(const std::u16string& pathAndPattern);
-
-// Wildcard match of a name against a pattern, letter case ignored (the host's directory search
-// rule, exposed for tests).
-bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern);
-
-// Upper case of a letter of the Latin scripts the ledgers use; other characters unchanged.
-char16_t WielkaLitera(char16_t c);
 
 }  // namespace ledgerix

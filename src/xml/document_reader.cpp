@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "xml/document.h"
 #include "xml/reader_state.h"
 

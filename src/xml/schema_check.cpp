@@ -13,7 +13,7 @@
 #include <thread>
 #include <utility>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "xml/embedded_schemas.h"
 
 namespace ledgerix {

@@ -13,7 +13,7 @@
 #include "dbf_writer.h"
 #include "platform/files.h"
 #include "support/runlog.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {

@@ -14,8 +14,8 @@
 #include "dbf/dbf_file.h"
 #include "dbf/values.h"
 #include "dbf_writer.h"
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {

@@ -15,7 +15,7 @@
 #include "ledger_writer.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/schema.h"

@@ -11,7 +11,7 @@
 #include "dbf_writer.h"
 #include "ledger_writer.h"
 #include "support/runlog.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"

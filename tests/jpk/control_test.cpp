@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "support/error.h"
+#include "base/error.h"
 #include "testing/section_document.h"
 
 namespace ledgerix {

@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "testing/section_document.h"
 
 namespace ledgerix {

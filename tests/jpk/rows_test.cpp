@@ -10,9 +10,9 @@
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
 #include "platform/codepage.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/jpk_sections.h"
 
 namespace ledgerix {

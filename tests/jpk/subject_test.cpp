@@ -7,8 +7,8 @@
 
 #include "jpk/control.h"
 #include "jpk/header.h"
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"

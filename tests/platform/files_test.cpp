@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "support/error.h"
+#include "base/error.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::platform {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::platform {

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/files.h"
-#include "support/error.h"
+#include "base/error.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::platform {

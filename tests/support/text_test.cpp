@@ -168,25 +168,5 @@ TEST(FormatKwoty, RoundsHalfToEvenOnTheExactValue) {
   for (const Case& c : cases) EXPECT_EQ(FormatKwoty(c.grouping, c.amount), c.text) << c.amount;
 }
 
-TEST(PasujeDoWzorca, WildcardsIgnoreLetterCase) {
-  struct Case {
-    std::u16string name, pattern;
-    bool match;
-  } cases[] = {
-      {u"JPKKP001.xml", u"JPKKP*.xml", true},
-      {u"jpkkp001.XML", u"JPKKP*.xml", true},
-      {u"JPKKP_ŁÓDŹ_001.xml", u"jpkkp_łódź_*.xml", true},
-      {u"JPKKP001.xmlx", u"JPKKP*.xml", false},
-      {u"JPKKP001.xml", u"JPKKP???.xml", true},
-      {u"JPKKP01.xml", u"JPKKP???.xml", false},
-      {u"a", u"*", true},
-      {u"", u"*", true},
-      {u"abc", u"a*b*c*", true},
-      {u"aaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*c", false},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(PasujeDoWzorca(c.name, c.pattern), c.match) << c.name.size();
-}
-
 }  // namespace
 }  // namespace ledgerix

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 #ifndef _WIN32

@@ -1,6 +1,6 @@
 #include "testing/schema.h"
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 #include "xml/schema_check.h"
 

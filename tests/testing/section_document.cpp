@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::testing_support {
 

@@ -19,7 +19,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::testing_support {
 

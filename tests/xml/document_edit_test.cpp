@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/error.h"
+#include "base/error.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 

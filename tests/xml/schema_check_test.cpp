@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 namespace {

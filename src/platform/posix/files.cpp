@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 
 namespace ledgerix::platform {
 

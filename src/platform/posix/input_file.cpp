@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::platform {
 

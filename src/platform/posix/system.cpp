@@ -4,7 +4,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::platform {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/win32/native.h"
-#include "support/error.h"
-#include "support/unicode.h"
+#include "base/error.h"
+#include "base/unicode.h"
 
 namespace ledgerix::platform {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::platform::win32 {
 

@@ -4,7 +4,7 @@
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix::platform {
 

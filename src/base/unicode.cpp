@@ -1,4 +1,4 @@
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 
@@ -96,6 +96,21 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   out.reserve(text.size());
   AppendUtf8(out, text);
   return out;
+}
+
+char16_t WielkaLitera(char16_t c) {
+  if (c >= u'a' && c <= u'z') return c - 0x20;
+  if (c < 0xE0) return c;
+  if (c <= 0xFE) return c == 0xF7 ? c : c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x137 && c != 0x131) return c & ~char16_t(1);
+  if (c >= 0x139 && c <= 0x148) return (c % 2 == 0) ? c - 1 : c;
+  if (c >= 0x14A && c <= 0x177) return c & ~char16_t(1);
+  if (c >= 0x179 && c <= 0x17E) return (c % 2 == 0) ? c - 1 : c;
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  return c;
 }
 
 }  // namespace ledgerix

@@ -8,7 +8,7 @@
 
 #include "platform/files.h"
 #include "support/text.h"
-#include "support/unicode.h"
+#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -23,7 +23,7 @@ TEST(ListaPlikow, WildcardsAndLetterCaseOverEveryKindOfEntry) {
   std::filesystem::create_directory(dir / "ŁÓDŹ1.xml");
 
   const auto list = [&](const std::u16string& pattern) {
-    std::vector<std::u16string> names = ListaPlikow(dir.text() + pattern);
+    std::vector<std::u16string> names = platform::ListaPlikow(dir.text() + pattern);
     std::sort(names.begin(), names.end());
     return names;
   };
@@ -32,7 +32,27 @@ TEST(ListaPlikow, WildcardsAndLetterCaseOverEveryKindOfEntry) {
   EXPECT_EQ(list(u"Łódź*.xml"), (std::vector<std::u16string>{u"ŁÓDŹ1.xml", u"łódź22.xml"}));
   EXPECT_EQ(list(u"łódź?.xml"), (std::vector<std::u16string>{u"ŁÓDŹ1.xml"}));
   EXPECT_TRUE(list(u"none*").empty());
-  EXPECT_TRUE(ListaPlikow(dir.text() + u"missing" + platform::PathSeparator() + u"*").empty());
+  EXPECT_TRUE(platform::ListaPlikow(dir.text() + u"missing" + platform::PathSeparator() + u"*").empty());
+}
+
+TEST(PasujeDoWzorca, WildcardsIgnoreLetterCase) {
+  struct Case {
+    std::u16string name, pattern;
+    bool match;
+  } cases[] = {
+      {u"JPKKP001.xml", u"JPKKP*.xml", true},
+      {u"jpkkp001.XML", u"JPKKP*.xml", true},
+      {u"JPKKP_ŁÓDŹ_001.xml", u"jpkkp_łódź_*.xml", true},
+      {u"JPKKP001.xmlx", u"JPKKP*.xml", false},
+      {u"JPKKP001.xml", u"JPKKP???.xml", true},
+      {u"JPKKP01.xml", u"JPKKP???.xml", false},
+      {u"a", u"*", true},
+      {u"", u"*", true},
+      {u"abc", u"a*b*c*", true},
+      {u"aaaaaaaaaaaaaaaaaaaaaaaab", u"*a*a*a*a*a*a*c", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::PasujeDoWzorca(c.name, c.pattern), c.match) << c.name.size();
 }
 
 }  // namespace

@@ -11,4 +11,8 @@ std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 void AppendUtf8(std::string& out, std::u16string_view text);
 
+// Upper case of a letter of the Latin scripts the ledgers use (Polish included), of Greek and of
+// Cyrillic; other characters unchanged.
+char16_t WielkaLitera(char16_t c);
+
 }  // namespace ledgerix

@@ -1,6 +1,6 @@
-#include "support/error.h"
+#include "base/error.h"
 
-#include "support/unicode.h"
+#include "base/unicode.h"
 
 namespace ledgerix {
 

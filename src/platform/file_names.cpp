@@ -1,0 +1,46 @@
+#include <string>
+#include <vector>
+
+#include "base/unicode.h"
+#include "platform/files.h"
+
+namespace ledgerix::platform {
+
+bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern) {
+  // Iterative wildcard match with one backtrack point: linear in practice, never exponential.
+  size_t n = 0, p = 0;
+  size_t starP = std::u16string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == u'*') {
+      starP = p++;
+      starN = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == u'?' || WielkaLitera(pattern[p]) == WielkaLitera(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starP != std::u16string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == u'*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::u16string> ListaPlikow(const std::u16string& pathAndPattern) {
+  const char16_t sep = PathSeparator();
+  const size_t cut = pathAndPattern.find_last_of(sep);
+  const std::u16string directory =
+      cut == std::u16string::npos ? std::u16string() : pathAndPattern.substr(0, cut + 1);
+  const std::u16string pattern =
+      cut == std::u16string::npos ? pathAndPattern : pathAndPattern.substr(cut + 1);
+  std::vector<std::u16string> names;
+  for (std::u16string& name : DirectoryEntries(directory)) {
+    if (PasujeDoWzorca(name, pattern)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+}  // namespace ledgerix::platform
