@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "dbf/table.h"
 #include "dbf_writer.h"
 #include "heap_counter.h"
-#include "base/unicode.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "dbf/table.h"
 #include "dbf_writer.h"
 #include "heap_counter.h"
 #include "jpk/rows2.h"
 #include "support/text.h"
-#include "base/unicode.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "base/unicode.h"
 #include "heap_counter.h"
 #include "jpk/formats.h"
-#include "base/unicode.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/error.h"
 #include "dbf/dbf_file.h"
 #include "dbf/table.h"
-#include "base/error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

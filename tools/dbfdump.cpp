@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "dbf/table.h"
 #include "base/error.h"
 #include "base/unicode.h"
+#include "dbf/table.h"
 
 namespace {
 

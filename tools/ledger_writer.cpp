@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/unicode.h"
 #include "dbf_writer.h"
 #include "platform/codepage.h"
-#include "base/unicode.h"
 
 namespace ledgerix::tools {
 

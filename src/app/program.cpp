@@ -4,11 +4,11 @@
 
 #include "app/report_run.h"
 #include "app/settings.h"
-#include "platform/system.h"
 #include "base/error.h"
+#include "base/unicode.h"
+#include "platform/system.h"
 #include "support/runlog.h"
 #include "support/text.h"
-#include "base/unicode.h"
 
 namespace ledgerix {
 

@@ -4,13 +4,13 @@
 
 #include "app/data_module.h"
 #include "app/settings.h"
+#include "base/error.h"
+#include "base/unicode.h"
 #include "dbf/dbf_file.h"
 #include "dbf/table.h"
 #include "platform/files.h"
-#include "base/error.h"
 #include "support/runlog.h"
 #include "support/text.h"
-#include "base/unicode.h"
 
 namespace ledgerix {
 

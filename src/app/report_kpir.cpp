@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/data_module.h"
+#include "base/unicode.h"
 #include "build_settings.h"
 #include "dbf/table.h"
 #include "dbf/values.h"
@@ -21,7 +22,6 @@
 #include "platform/system.h"
 #include "support/runlog.h"
 #include "support/text.h"
-#include "base/unicode.h"
 #include "xml/document.h"
 #include "xml/schema_check.h"
 

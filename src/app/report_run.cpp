@@ -5,9 +5,9 @@
 #include "app/data_module.h"
 #include "app/report_kpir.h"
 #include "app/settings.h"
+#include "base/unicode.h"
 #include "dbf/table.h"
 #include "support/runlog.h"
-#include "base/unicode.h"
 
 namespace ledgerix {
 

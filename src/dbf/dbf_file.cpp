@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/error.h"
+#include "base/unicode.h"
 #include "platform/codepage.h"
 #include "platform/input_file.h"
-#include "base/error.h"
 #include "support/text.h"
-#include "base/unicode.h"
 
 namespace ledgerix::dbf {
 

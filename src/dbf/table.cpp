@@ -8,12 +8,12 @@
 #include <cstring>
 #include <numeric>
 
+#include "base/error.h"
+#include "base/unicode.h"
 #include "dbf/values.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "base/error.h"
 #include "support/text.h"
-#include "base/unicode.h"
 
 namespace ledgerix {
 

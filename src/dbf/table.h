@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_file.h"
-#include "dbf/values.h"
 #include "base/error.h"
 #include "base/types.h"
+#include "dbf/dbf_file.h"
+#include "dbf/values.h"
 
 namespace ledgerix {
 

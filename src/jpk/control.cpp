@@ -1,7 +1,7 @@
 #include "jpk/control.h"
 
-#include "jpk/formats.h"
 #include "base/unicode.h"
+#include "jpk/formats.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "support/text.h"
 #include "base/unicode.h"
+#include "support/text.h"
 
 namespace ledgerix {
 

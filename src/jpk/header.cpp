@@ -2,10 +2,10 @@
 
 #include <limits>
 
-#include "jpk/formats.h"
 #include "base/error.h"
-#include "support/text.h"
 #include "base/unicode.h"
+#include "jpk/formats.h"
+#include "support/text.h"
 #include "xml/document.h"
 
 namespace ledgerix {

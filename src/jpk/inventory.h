@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dbf/table.h"
 #include "base/types.h"
+#include "dbf/table.h"
 #include "xml/document.h"
 
 namespace ledgerix {

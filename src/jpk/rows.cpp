@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/error.h"
 #include "dbf/values.h"
 #include "jpk/formats.h"
 #include "platform/system.h"
-#include "base/error.h"
 #include "support/text.h"
 
 namespace ledgerix {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/types.h"
 #include "dbf/table.h"
 #include "support/text.h"
-#include "base/types.h"
 #include "xml/document.h"
 
 namespace ledgerix {

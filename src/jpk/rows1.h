@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/types.h"
 #include "dbf/table.h"
 #include "jpk/rows.h"
-#include "base/types.h"
 #include "xml/document.h"
 
 namespace ledgerix {

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/error.h"
+#include "base/unicode.h"
 #include "build_settings.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system.h"
-#include "base/error.h"
 #include "support/text.h"
-#include "base/unicode.h"
 
 namespace ledgerix {
 

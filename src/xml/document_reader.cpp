@@ -1,9 +1,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
 #include "base/error.h"
 #include "base/unicode.h"
+#include "platform/files.h"
 #include "xml/document.h"
 #include "xml/reader_state.h"
 

@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/codepage.h"
-#include "platform/files.h"
 #include "base/error.h"
 #include "base/unicode.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
 #include "xml/document.h"
 #include "xml/reader_state.h"
 

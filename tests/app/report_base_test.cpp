@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/data_module.h"
+#include "base/unicode.h"
 #include "dbf_writer.h"
 #include "platform/files.h"
 #include "support/runlog.h"
-#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -116,7 +116,9 @@ struct OpenFailure {
   const char16_t* table;
 };
 
-void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenFailure& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OpenFailureTest : public ReportBaseTest, public ::testing::WithParamInterface<OpenFailure> {};
 
@@ -181,7 +183,9 @@ struct NamingCase {
 };
 
 // Test listings show the case's name rather than its bytes.
-void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NamingCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NamingTest : public ::testing::TestWithParam<NamingCase> {};
 

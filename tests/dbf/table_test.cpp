@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/unicode.h"
 #include "dbf/dbf_file.h"
 #include "dbf/values.h"
 #include "dbf_writer.h"
-#include "base/error.h"
-#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {

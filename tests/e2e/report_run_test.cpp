@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/unicode.h"
 #include "dbf_writer.h"
 #include "ledger_writer.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "base/unicode.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/schema.h"

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/unicode.h"
 #include "dbf_writer.h"
 #include "ledger_writer.h"
 #include "support/runlog.h"
-#include "base/unicode.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"

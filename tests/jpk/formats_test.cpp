@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "support/text.h"
 #include "base/unicode.h"
+#include "support/text.h"
 
 namespace ledgerix {
 namespace {

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
+#include "base/unicode.h"
 #include "dbf_writer.h"
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
 #include "platform/codepage.h"
-#include "base/error.h"
 #include "support/text.h"
-#include "base/unicode.h"
 #include "testing/jpk_sections.h"
 
 namespace ledgerix {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "jpk/control.h"
-#include "jpk/header.h"
 #include "base/error.h"
 #include "base/unicode.h"
+#include "jpk/control.h"
+#include "jpk/header.h"
 #include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "platform/files.h"
 #include "support/text.h"
-#include "base/unicode.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -32,7 +32,8 @@ TEST(ListaPlikow, WildcardsAndLetterCaseOverEveryKindOfEntry) {
   EXPECT_EQ(list(u"Łódź*.xml"), (std::vector<std::u16string>{u"ŁÓDŹ1.xml", u"łódź22.xml"}));
   EXPECT_EQ(list(u"łódź?.xml"), (std::vector<std::u16string>{u"ŁÓDŹ1.xml"}));
   EXPECT_TRUE(list(u"none*").empty());
-  EXPECT_TRUE(platform::ListaPlikow(dir.text() + u"missing" + platform::PathSeparator() + u"*").empty());
+  EXPECT_TRUE(
+      platform::ListaPlikow(dir.text() + u"missing" + platform::PathSeparator() + u"*").empty());
 }
 
 TEST(PasujeDoWzorca, WildcardsIgnoreLetterCase) {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/files.h"
 #include "base/error.h"
+#include "platform/files.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::platform {

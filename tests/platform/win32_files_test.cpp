@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/files.h"
 #include "base/error.h"
+#include "platform/files.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::platform {

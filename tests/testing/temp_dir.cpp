@@ -18,8 +18,8 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "platform/files.h"
 #include "base/unicode.h"
+#include "platform/files.h"
 
 namespace ledgerix::testing_support {
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <string>
 
-#include "platform/win32/native.h"
 #include "base/error.h"
 #include "base/unicode.h"
+#include "platform/win32/native.h"
 
 namespace ledgerix::platform {
 
