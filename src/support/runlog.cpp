@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string_view>
 
 #include "base/error.h"
 #include "base/unicode.h"
 #include "build_settings.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/error_summary.h"
+#include "support/log_lines.h"
 #include "support/text.h"
 
 namespace ledgerix {
@@ -61,9 +61,6 @@ constexpr ErrorText kErrorTexts[] = {
     {1309, u"Błąd zakresu danych"},
 };
 
-// The standard in which the summary's Polish letters are written for the callers.
-constexpr std::int32_t kSummaryStandard = 2;
-
 std::u16string Number(std::int64_t n) {
   return Utf8ToUtf16(std::to_string(n));
 }
@@ -87,42 +84,6 @@ std::u16string WithoutExtension(const std::u16string& name) {
 }
 
 }  // namespace
-
-std::string ZakodujLinie(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) {
-    bytes += platform::EncodeCodePage(platform::kAnsiCodePage, line);
-    bytes += "\r\n";
-  }
-  return bytes;
-}
-
-std::vector<std::u16string> OdkodujLinie(const std::string& bytes) {
-  std::u16string text;
-  const std::string_view view = bytes;
-  if (view.substr(0, 3) == "\xEF\xBB\xBF") {
-    text = Utf8ToUtf16(view.substr(3));
-  } else if (view.substr(0, 2) == "\xFF\xFE" || view.substr(0, 2) == "\xFE\xFF") {
-    const bool little = view[0] == '\xFF';
-    for (size_t i = 2; i + 1 < view.size(); i += 2) {
-      const auto a = static_cast<unsigned char>(view[i]);
-      const auto b = static_cast<unsigned char>(view[i + 1]);
-      text.push_back(static_cast<char16_t>(little ? (b << 8 | a) : (a << 8 | b)));
-    }
-  } else {
-    text = platform::DecodeCodePage(platform::kAnsiCodePage, view);
-  }
-  std::vector<std::u16string> lines;
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != u'\r' && text[i] != u'\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 TLogFile::TLogFile(const std::u16string& ADokument) {
   Katalog = platform::ExecutableDirectory() + u"logs" + platform::PathSeparator();
@@ -183,7 +144,7 @@ void TLogFile::addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
                    u" Operacja: " + AOperacja);
   strlog.push_back(TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" +
                    TwoDigits(now.second) + u"   Błąd: " + daj_blad(nr_bledu));
-  const std::vector<std::u16string> pieces = Podziel(u"|", opis_bledu);
+  const std::vector<std::u16string> pieces = CzesciOpisu(opis_bledu);
   for (size_t i = 0; i < pieces.size(); ++i) {
     strlog.push_back((i == 0 ? DopelnijPrawa(u"Opis: ", 11, u" ") : Spacje(11)) + pieces[i]);
   }
@@ -236,44 +197,6 @@ void TLogFile::savelog() {
     }
   }
   summary.saveerr();
-}
-
-Terr::Terr(const std::u16string& aPlik) {
-  if (platform::FileExists(aPlik) && !platform::RemoveFile(aPlik)) return;
-  OkError = true;
-  Plik = aPlik;
-}
-
-std::u16string Terr::texterr(std::int32_t nr_bledu) {
-  switch (nr_bledu) {
-    case 101:
-      return u"101: Błąd w trakcie tworzenia loga";
-    case 102:
-      return u"102: Wyjątek w trakcie zapisu loga";
-    case 103:
-      return u"103: Błąd w trakcie działania programu";
-    default:
-      return u"999: Inny błąd";
-  }
-}
-
-void Terr::adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu) {
-  strerr.push_back(texterr(nr_bledu));
-  strerr.emplace_back();
-  for (const std::u16string& piece : Podziel(u"|", opis_bledu)) strerr.push_back(piece);
-}
-
-void Terr::saveerr() {
-  if (strerr.empty() || !OkError) return;
-  std::vector<std::u16string> lines;
-  lines.reserve(strerr.size());
-  for (const std::u16string& line : strerr)
-    lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
-  try {
-    platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
-  } catch (const Error&) {
-    // A summary that cannot be written is left out; the run log still tells what happened.
-  }
 }
 
 }  // namespace ledgerix

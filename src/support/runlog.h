@@ -57,36 +57,7 @@ class TLogFile {
   std::u16string Katalog;
 };
 
-// The error summary: written after a failed run only, it names the first error and points to
-// the run log. Its Polish letters are written as code page 852 has them, which is what the
-// callers read.
-class Terr {
- public:
-  // Removes an old summary at that path; when it cannot be removed, nothing is written.
-  explicit Terr(const std::u16string& aPlik);
-
-  void adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu);
-  std::int32_t numerr() const { return static_cast<std::int32_t>(strerr.size()); }
-  void clearerr() { strerr.clear(); }
-  // Writes the summary; a failure is swallowed.
-  void saveerr();
-
-  bool OkError = false;
-
- private:
-  static std::u16string texterr(std::int32_t nr_bledu);
-
-  std::vector<std::u16string> strerr;
-  std::u16string Plik;
-};
-
 // The run's log, owned by the entry for the whole process.
 extern TLogFile* Log;
-
-// Lines of a text file in the callers' code page, each ended by CR LF.
-std::string ZakodujLinie(const std::vector<std::u16string>& lines);
-// Splits a text file into lines (CR LF, LF or CR); a byte-order mark decides the encoding,
-// otherwise the callers' code page.
-std::vector<std::u16string> OdkodujLinie(const std::string& bytes);
 
 }  // namespace ledgerix

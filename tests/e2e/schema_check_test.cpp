@@ -11,7 +11,7 @@
 #include "base/unicode.h"
 #include "dbf_writer.h"
 #include "ledger_writer.h"
-#include "support/runlog.h"
+#include "support/log_lines.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/log_lines.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {

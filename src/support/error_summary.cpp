@@ -1,0 +1,55 @@
+#include "support/error_summary.h"
+
+#include "base/error.h"
+#include "platform/files.h"
+#include "support/log_lines.h"
+#include "support/text.h"
+
+namespace ledgerix {
+
+namespace {
+
+// The standard in which the summary's Polish letters are written for the callers.
+constexpr std::int32_t kSummaryStandard = 2;
+
+}  // namespace
+
+Terr::Terr(const std::u16string& aPlik) {
+  if (platform::FileExists(aPlik) && !platform::RemoveFile(aPlik)) return;
+  OkError = true;
+  Plik = aPlik;
+}
+
+std::u16string Terr::texterr(std::int32_t nr_bledu) {
+  switch (nr_bledu) {
+    case 101:
+      return u"101: Błąd w trakcie tworzenia loga";
+    case 102:
+      return u"102: Wyjątek w trakcie zapisu loga";
+    case 103:
+      return u"103: Błąd w trakcie działania programu";
+    default:
+      return u"999: Inny błąd";
+  }
+}
+
+void Terr::adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu) {
+  strerr.push_back(texterr(nr_bledu));
+  strerr.emplace_back();
+  for (const std::u16string& piece : CzesciOpisu(opis_bledu)) strerr.push_back(piece);
+}
+
+void Terr::saveerr() {
+  if (strerr.empty() || !OkError) return;
+  std::vector<std::u16string> lines;
+  lines.reserve(strerr.size());
+  for (const std::u16string& line : strerr)
+    lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
+  try {
+    platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
+  } catch (const Error&) {
+    // A summary that cannot be written is left out; the run log still tells what happened.
+  }
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ledgerix {
+
+// The error summary: written after a failed run only, it names the first error and points to
+// the run log. Its Polish letters are written as code page 852 has them, which is what the
+// callers read.
+class Terr {
+ public:
+  // Removes an old summary at that path; when it cannot be removed, nothing is written.
+  explicit Terr(const std::u16string& aPlik);
+
+  void adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu);
+  std::int32_t numerr() const { return static_cast<std::int32_t>(strerr.size()); }
+  void clearerr() { strerr.clear(); }
+  // Writes the summary; a failure is swallowed.
+  void saveerr();
+
+  bool OkError = false;
+
+ private:
+  static std::u16string texterr(std::int32_t nr_bledu);
+
+  std::vector<std::u16string> strerr;
+  std::u16string Plik;
+};
+
+}  // namespace ledgerix
