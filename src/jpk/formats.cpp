@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/amount.h"
 #include "base/error.h"
 #include "base/unicode.h"
 #include "support/text.h"
@@ -100,13 +101,9 @@ std::u16string DataCzasJPK(DateTime dataCzas) {
 }
 
 void KwotaJPK(Amount kwota, std::u16string& out) {
-  // The rounding of FormatKwoty, done in place: the magnitude to hundredths, ties to even.
-  const bool negative = kwota < 0;
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(kwota) + 1 : static_cast<std::uint64_t>(kwota);
-  std::uint64_t hundredths = magnitude / 100;
-  const std::uint64_t rest = magnitude % 100;
-  if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
+  // The rounding of FormatKwoty, the text written in place.
+  const Hundredths rounded = RoundToHundredths(kwota);
+  const std::uint64_t hundredths = rounded.magnitude;
 
   char16_t reversed[24];
   std::size_t n = 0;
@@ -118,7 +115,7 @@ void KwotaJPK(Amount kwota, std::u16string& out) {
     reversed[n++] = static_cast<char16_t>(u'0' + whole % 10);
     whole /= 10;
   } while (whole != 0);
-  if (negative && hundredths != 0) reversed[n++] = u'-';
+  if (rounded.negative && hundredths != 0) reversed[n++] = u'-';
   out.clear();
   while (n > 0) out.push_back(reversed[--n]);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/amount.h"
 #include "base/unicode.h"
 
 namespace ledgerix {
@@ -211,13 +212,8 @@ bool Pusty(const std::u16string& text, bool trim) {
 }
 
 std::u16string FormatKwoty(bool grouping, Amount amount) {
-  // Round the magnitude to hundredths, ties to the even hundredth, on the exact decimal value.
-  const bool negative = amount < 0;
-  const std::uint64_t magnitude =
-      negative ? ~static_cast<std::uint64_t>(amount) + 1 : static_cast<std::uint64_t>(amount);
-  std::uint64_t hundredths = magnitude / 100;
-  const std::uint64_t rest = magnitude % 100;
-  if (rest > 50 || (rest == 50 && hundredths % 2 == 1)) ++hundredths;
+  const Hundredths rounded = RoundToHundredths(amount);
+  const std::uint64_t hundredths = rounded.magnitude;
 
   std::u16string digits;
   for (std::uint64_t whole = hundredths / 100;; whole /= 10) {
@@ -235,7 +231,7 @@ std::u16string FormatKwoty(bool grouping, Amount amount) {
     digits = std::move(grouped);
   }
   std::u16string result;
-  if (negative && hundredths != 0) result.push_back(u'-');
+  if (rounded.negative && hundredths != 0) result.push_back(u'-');
   result += digits;
   result.push_back(u',');
   result.push_back(static_cast<char16_t>(u'0' + hundredths % 100 / 10));
