@@ -1,5 +1,7 @@
 #include "jpk/subject.h"
 
+#include <span>
+
 #include "jpk/formats.h"
 #include "support/text.h"
 #include "xml/document.h"
@@ -9,25 +11,28 @@ namespace ledgerix {
 namespace {
 
 // A name or address value in the standard as the document holds it: trimmed, in the
-// document's letters.
-bool Pole(TXML& Plik, std::u16string_view nazwa, const std::u16string& value,
-          std::int32_t standard) {
-  return Plik.AddField(nazwa, TekstXML(Obetnij(value), true, standard), u"");
-}
-
-// An element that is left out when its trimmed value is empty; true when left out.
-bool PoleOpcjonalne(TXML& Plik, std::u16string_view nazwa, const std::u16string& value,
-                    std::int32_t standard) {
+// document's letters. An optional value is left out when it trims to nothing.
+void Pole(TXML& Plik, std::u16string_view nazwa, const std::u16string& value, std::int32_t standard,
+          bool opcjonalne = false) {
   const std::u16string trimmed = Obetnij(value);
-  return trimmed.empty() || Plik.AddField(nazwa, TekstXML(trimmed, true, standard), u"");
+  if (opcjonalne && trimmed.empty()) return;
+  Plik.AddField(nazwa, TekstXML(trimmed, true, standard), u"");
 }
 
-// The same for a value that is trimmed but keeps its letters.
-bool PoleOpcjonalneBezKonwersji(TXML& Plik, std::u16string_view nazwa,
+// An optional value that is trimmed but keeps its letters.
+void PoleOpcjonalneBezKonwersji(TXML& Plik, std::u16string_view nazwa,
                                 const std::u16string& value) {
   const std::u16string trimmed = Obetnij(value);
-  return trimmed.empty() || Plik.AddField(nazwa, trimmed, u"");
+  if (!trimmed.empty()) Plik.AddField(nazwa, trimmed, u"");
 }
+
+// One element of an address layout: its name, the value it is written from, and whether it is
+// left out when blank.
+struct PoleAdresu {
+  std::u16string_view nazwa;
+  const std::u16string* wartosc;
+  bool opcjonalne;
+};
 
 bool JestPL(const std::u16string& kodKraju) {
   return kodKraju.size() == 2 && (kodKraju[0] == u'P' || kodKraju[0] == u'p') &&
@@ -108,75 +113,71 @@ void TPodmiot1::UstawStandard(std::int32_t aStandard) {
 }
 
 bool TPodmiot1::Zapisz2XML(TXML& Plik) const {
-  if (!Plik.AddNode(u"Podmiot1", u"")) return false;
+  Plik.AddNode(u"Podmiot1", u"");
 
   const std::int32_t standard = Standard.value_or(ParamStandard);
-  bool ok;
   if (KodFormularza == u"JPK_VAT" && WarForm >= 3) {
-    ok = Plik.AddField(u"NIP", NIPJPK(NIP), u"");
-    if (ok) ok = Pole(Plik, u"PelnaNazwa", Nazwa, standard);
-    if (ok) ok = PoleOpcjonalneBezKonwersji(Plik, u"Email", Email);
+    Plik.AddField(u"NIP", NIPJPK(NIP), u"");
+    Pole(Plik, u"PelnaNazwa", Nazwa, standard);
+    PoleOpcjonalneBezKonwersji(Plik, u"Email", Email);
   } else {
-    ok = Plik.AddNode(u"IdentyfikatorPodmiotu", u"");
-    if (ok) ok = Plik.AddField(u"etd:NIP", NIPJPK(NIP), u"");
-    if (ok) ok = Pole(Plik, u"etd:PelnaNazwa", Nazwa, standard);
-    if (ok) ok = PoleOpcjonalneBezKonwersji(Plik, u"etd:REGON", REGON);
-    if (ok) Plik.ParentNode();
+    Plik.AddNode(u"IdentyfikatorPodmiotu", u"");
+    Plik.AddField(u"etd:NIP", NIPJPK(NIP), u"");
+    Pole(Plik, u"etd:PelnaNazwa", Nazwa, standard);
+    PoleOpcjonalneBezKonwersji(Plik, u"etd:REGON", REGON);
+    Plik.ParentNode();
   }
 
-  if (ok) {
-    // Variant 1 of JPK_PKPIR types the address as the Polish address of the "etd" namespace,
-    // like JPK_FA before variant 3; variant 2 has an address type of its own, unprefixed.
-    if ((KodFormularza == u"JPK_FA" && WarForm < 3) ||
-        (KodFormularza == u"JPK_PKPIR" && WarForm == 1)) {
-      ok = AdresPolski(Plik, standard);
-    } else {
-      ok = AdresJPK(Plik, standard);
-      if (ok && KodFormularza != u"JPK_PKPIR") {
-        ok = Plik.AddNode(u"AdresPodmiotu2", u"");
-        if (ok) ok = Plik.AddField(u"KodKraju", u"Brak", u"");
-        if (ok) ok = Plik.AddField(u"Miejscowosc", u"Brak", u"");
-        if (ok) Plik.ParentNode();
-      }
-    }
+  // Variant 1 of JPK_PKPIR types the address as the Polish address of the "etd" namespace,
+  // like JPK_FA before variant 3; variant 2 has an address type of its own, unprefixed.
+  const bool polski = (KodFormularza == u"JPK_FA" && WarForm < 3) ||
+                      (KodFormularza == u"JPK_PKPIR" && WarForm == 1);
+  Adres(Plik, polski, standard);
+  if (!polski && KodFormularza != u"JPK_PKPIR") {
+    Plik.AddNode(u"AdresPodmiotu2", u"");
+    Plik.AddField(u"KodKraju", u"Brak", u"");
+    Plik.AddField(u"Miejscowosc", u"Brak", u"");
+    Plik.ParentNode();
   }
 
-  if (ok) Plik.ParentNode();
-  return ok;
+  Plik.ParentNode();
+  return true;
 }
 
-// The street and the flat number are optional and may not be empty in this type, so both are
-// left out when blank; the postal code and the post office are always written.
-bool TPodmiot1::AdresPolski(TXML& Plik, std::int32_t standard) const {
-  bool ok = Plik.AddNode(u"AdresPodmiotu", u"");
-  if (ok) ok = Pole(Plik, u"etd:KodKraju", KodKraju, standard);
-  if (ok) ok = Pole(Plik, u"etd:Wojewodztwo", Wojewodztwo, standard);
-  if (ok) ok = Pole(Plik, u"etd:Powiat", Powiat, standard);
-  if (ok) ok = Pole(Plik, u"etd:Gmina", Gmina, standard);
-  if (ok) ok = PoleOpcjonalne(Plik, u"etd:Ulica", Ulica, standard);
-  if (ok) ok = Pole(Plik, u"etd:NrDomu", NrDomu, standard);
-  if (ok) ok = PoleOpcjonalne(Plik, u"etd:NrLokalu", NrLokalu, standard);
-  if (ok) ok = Pole(Plik, u"etd:Miejscowosc", Miejscowosc, standard);
-  if (ok) ok = Pole(Plik, u"etd:KodPocztowy", KodPocztowy, standard);
-  if (ok) ok = Pole(Plik, u"etd:Poczta", Poczta, standard);
-  if (ok) Plik.ParentNode();
-  return ok;
-}
-
-// The unprefixed address; the post office is not part of it.
-bool TPodmiot1::AdresJPK(TXML& Plik, std::int32_t standard) const {
-  bool ok = Plik.AddNode(u"AdresPodmiotu", u"");
-  if (ok) ok = Pole(Plik, u"KodKraju", KodKraju, standard);
-  if (ok) ok = Pole(Plik, u"Wojewodztwo", Wojewodztwo, standard);
-  if (ok) ok = Pole(Plik, u"Powiat", Powiat, standard);
-  if (ok) ok = Pole(Plik, u"Gmina", Gmina, standard);
-  if (ok) ok = PoleOpcjonalne(Plik, u"Ulica", Ulica, standard);
-  if (ok) ok = Pole(Plik, u"NrDomu", NrDomu, standard);
-  if (ok) ok = PoleOpcjonalne(Plik, u"NrLokalu", NrLokalu, standard);
-  if (ok) ok = Pole(Plik, u"Miejscowosc", Miejscowosc, standard);
-  if (ok) ok = PoleOpcjonalne(Plik, u"KodPocztowy", KodPocztowy, standard);
-  if (ok) Plik.ParentNode();
-  return ok;
+void TPodmiot1::Adres(TXML& Plik, bool polski, std::int32_t standard) const {
+  // The Polish address type: the street and the flat number are optional and may not be empty,
+  // so both are left out when blank; the postal code and the post office are always written.
+  const PoleAdresu kPolski[] = {
+      {u"etd:KodKraju", &KodKraju, false},
+      {u"etd:Wojewodztwo", &Wojewodztwo, false},
+      {u"etd:Powiat", &Powiat, false},
+      {u"etd:Gmina", &Gmina, false},
+      {u"etd:Ulica", &Ulica, true},
+      {u"etd:NrDomu", &NrDomu, false},
+      {u"etd:NrLokalu", &NrLokalu, true},
+      {u"etd:Miejscowosc", &Miejscowosc, false},
+      {u"etd:KodPocztowy", &KodPocztowy, false},
+      {u"etd:Poczta", &Poczta, false},
+  };
+  // The unprefixed address: the postal code is optional too, and the post office is no part of
+  // it.
+  const PoleAdresu kJPK[] = {
+      {u"KodKraju", &KodKraju, false},
+      {u"Wojewodztwo", &Wojewodztwo, false},
+      {u"Powiat", &Powiat, false},
+      {u"Gmina", &Gmina, false},
+      {u"Ulica", &Ulica, true},
+      {u"NrDomu", &NrDomu, false},
+      {u"NrLokalu", &NrLokalu, true},
+      {u"Miejscowosc", &Miejscowosc, false},
+      {u"KodPocztowy", &KodPocztowy, true},
+  };
+  Plik.AddNode(u"AdresPodmiotu", u"");
+  for (const PoleAdresu& pole :
+       polski ? std::span<const PoleAdresu>(kPolski) : std::span<const PoleAdresu>(kJPK)) {
+    Pole(Plik, pole.nazwa, *pole.wartosc, standard, pole.opcjonalne);
+  }
+  Plik.ParentNode();
 }
 
 }  // namespace ledgerix

@@ -49,15 +49,13 @@ class TPodmiot1 {
   // the run's ParamStandard.
   void UstawStandard(std::int32_t aStandard);
 
-  // Writes "Podmiot1" under the current element of `Plik`. Each write is attempted only while
-  // every earlier one succeeded, and each element is closed only then: after a failure the
-  // elements opened so far stay open. The result is that of the last write attempted. Errors of
-  // the writer pass through.
+  // Writes "Podmiot1" under the current element of `Plik` and closes it again; always true.
+  // Errors of the writer pass through, leaving the elements opened so far open.
   bool Zapisz2XML(TXML& Plik) const;
 
  private:
-  bool AdresPolski(TXML& Plik, std::int32_t standard) const;
-  bool AdresJPK(TXML& Plik, std::int32_t standard) const;
+  // "AdresPodmiotu" in the Polish address type of the "etd" namespace or unprefixed.
+  void Adres(TXML& Plik, bool polski, std::int32_t standard) const;
 
   std::u16string KodFormularza;
   std::uint8_t WarForm = 0;
