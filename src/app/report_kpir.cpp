@@ -11,13 +11,7 @@
 #include "build_settings.h"
 #include "dbf/table.h"
 #include "dbf/values.h"
-#include "jpk/control.h"
-#include "jpk/header.h"
-#include "jpk/info.h"
-#include "jpk/inventory.h"
-#include "jpk/rows1.h"
-#include "jpk/rows2.h"
-#include "jpk/subject.h"
+#include "jpk/sections.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/runlog.h"
@@ -216,93 +210,42 @@ bool TRaport_KPIR::Raportuj() {
     xml.UstawKolejnaNazwe([this] { return DajNazwePliku(IdentNazwyPliku); });
     xml.UstawKopie(kontrola.get());
 
-    bool ok = xml.AddNode(u"JPK", TekstXML(AtrybutyKorzenia(WarForm), true));
-    if (!ok) {
-      Log->addLog(u"Tworzenie węzła głównego", 1301, u"Węzeł: JPK", true);
-    } else {
-      {
-        TUniTable& n = dm.mdNagl;
-        const DateTime od = n.FieldByName(u"DOD").AsDateTime();
-        const DateTime do_ = n.FieldByName(u"DDO").AsDateTime();
-        const std::u16string waluta = n.FieldByName(u"KODWAL").AsString();
-        const std::u16string urzad = n.FieldByName(u"KODURZEDU").AsString();
-        TNaglowek naglowek(u"JPK_PKPIR", Utf8ToUtf16(std::to_string(WarForm)), u"1-0", 1, Teraz(),
-                           od, do_, waluta, urzad);
-        ok = naglowek.Zapisz2XML(xml);
-      }
-      if (ok) {
-        // Columns are read one after the other, so a missing one is always the first missing.
-        static constexpr const char16_t* kKolumny[] = {
-            u"NIP",   u"NAZWA",  u"REGON",    u"KODKRAJU", u"WOJEWODZ", u"POWIAT", u"GMINA",
-            u"ULICA", u"NRDOMU", u"NRLOKALU", u"MIEJSCOW", u"KOD",      u"POCZTA"};
-        std::u16string w[std::size(kKolumny)];
-        for (std::size_t i = 0; i < std::size(kKolumny); ++i)
-          w[i] = dm.mdPodm1.FieldByName(kKolumny[i]).AsString();
-        TPodmiot1 podmiot(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11],
-                          w[12], WarForm);
-        podmiot.UstawKodForm(u"JPK_PKPIR");
-        podmiot.UstawStandard(StandardTabeli(dm.mdPodm1.NamesCodePage()));
-        ok = podmiot.Zapisz2XML(xml);
-      }
-      if (ok) {
-        if (WarForm == 2) {
-          TInfo2(dm.mdInfo).Zapisz2XML(xml);
-        } else {
-          TInfo(dm.mdInfo).Zapisz2XML(xml);
-        }
-      }
-      if (ok && WarForm == 2) TSpisy(dm.mdSpis).Zapisz2XML(xml);
-      if (ok && dm.mdWiersz.RecordCount() > 0) {
-        std::int32_t liczba = 0;
-        Amount suma = 0;
-        if (WarForm == 2) {
-          TWiersze2 wiersze(dm.mdWiersz);
-          wiersze.Zapisz2XML(xml);
-          liczba = wiersze.DajLWierszy();
-          suma = wiersze.DajSumPrzych();
-        } else {
-          TWiersze wiersze(dm.mdWiersz);
-          wiersze.Zapisz2XML(xml);
-          liczba = wiersze.DajLWierszy();
-          suma = wiersze.DajSumPrzych();
-        }
-        ok = TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", liczba, u"SumaPrzychodow", suma)
-                 .Zapisz2XML(xml);
-      }
-      // Values the sections took as empty because they could not be read: the document is
-      // saved all the same, and the log tells the caller.
-      for (TUniTable* tabela : {&dm.mdNagl, &dm.mdPodm1, &dm.mdInfo, &dm.mdSpis, &dm.mdWiersz})
-        ZalogujNieczytelne(*tabela);
-      if (ok) {
-        const bool zapisano = xml.Zapisz();
-        zapisana();
-        if (zapisano && kontrola) {
-          // The file stays saved as written, so that it can be looked into; the verdict goes to
-          // the log before the closing entry, and the error summary tells the caller.
-          const SchemaVerdict werdykt = kontrola->Finish();
-          if (!werdykt.checked) {
-            Log->addLog(kOperacjaKontroli, 9999,
-                        u"Plik: " + NazwaPliku + u"|Katalog: " + katalog +
-                            u"|Nie można sprawdzić dokumentu: " + JednaLinia(werdykt.failure),
-                        true);
-          } else if (!werdykt.valid()) {
-            Log->addLog(kOperacjaKontroli, 1303,
-                        OpisNaruszen(werdykt, RekordyWierszy(dm.mdWiersz, werdykt.details),
-                                     NazwaPliku, katalog),
-                        true);
-          }
-        }
-        if (zapisano) {
-          Log->addLog(u"Zakonczenie raportowania", 0,
-                      u"Zapisano do pliku: " + NazwaPliku + u"|Katalog: " + Sciezka, true);
-        } else {
-          Log->addLog(kOperacjaZapisu, 1302, u"Plik: " + NazwaPliku + u"|Katalog: " + Sciezka,
-                      true);
-        }
+    xml.AddNode(u"JPK", TekstXML(AtrybutyKorzenia(WarForm), true));
+    ZapiszSekcjeKPIR(
+        xml, WarForm, Teraz(), {dm.mdNagl, dm.mdPodm1, dm.mdInfo, dm.mdSpis, dm.mdWiersz},
+        [](const TUniTable& info) {
+          Log->addLog(u"Tworzenie węzła PKPIRInfo", 1205, u"Baza: " + info.TableName, true);
+        });
+    // Values the sections took as empty because they could not be read: the document is
+    // saved all the same, and the log tells the caller.
+    for (TUniTable* tabela : {&dm.mdNagl, &dm.mdPodm1, &dm.mdInfo, &dm.mdSpis, &dm.mdWiersz})
+      ZalogujNieczytelne(*tabela);
+    const bool zapisano = xml.Zapisz();
+    zapisana();
+    if (zapisano && kontrola) {
+      // The file stays saved as written, so that it can be looked into; the verdict goes to
+      // the log before the closing entry, and the error summary tells the caller.
+      const SchemaVerdict werdykt = kontrola->Finish();
+      if (!werdykt.checked) {
+        Log->addLog(kOperacjaKontroli, 9999,
+                    u"Plik: " + NazwaPliku + u"|Katalog: " + katalog +
+                        u"|Nie można sprawdzić dokumentu: " + JednaLinia(werdykt.failure),
+                    true);
+      } else if (!werdykt.valid()) {
+        Log->addLog(kOperacjaKontroli, 1303,
+                    OpisNaruszen(werdykt, RekordyWierszy(dm.mdWiersz, werdykt.details), NazwaPliku,
+                                 katalog),
+                    true);
       }
     }
+    if (zapisano) {
+      Log->addLog(u"Zakonczenie raportowania", 0,
+                  u"Zapisano do pliku: " + NazwaPliku + u"|Katalog: " + Sciezka, true);
+    } else {
+      Log->addLog(kOperacjaZapisu, 1302, u"Plik: " + NazwaPliku + u"|Katalog: " + Sciezka, true);
+    }
     zapisana();
-    return ok;
+    return true;
   } catch (const TableError&) {
     zapisana();
     throw;

@@ -39,12 +39,12 @@ bool TSumaCtrl::Ustaw(std::u16string_view aNazwa, std::u16string_view aNazwa1,
 }
 
 bool TSumaCtrl::Zapisz2XML(TXML& Plik) const {
-  if (!Plik.AddNode(Nazwa, u"")) return false;
-  bool ok = Plik.AddField(Nazwa1, Utf8ToUtf16(std::to_string(Liczba1)), u"");
-  if (ok) ok = Plik.AddField(Nazwa2, KwotaJPK(Liczba2), u"");
-  if (ok && LLKontr == 3) ok = Plik.AddField(Nazwa3, KwotaJPK(Liczba3), u"");
+  Plik.AddNode(Nazwa, u"");
+  Plik.AddField(Nazwa1, Utf8ToUtf16(std::to_string(Liczba1)), u"");
+  Plik.AddField(Nazwa2, KwotaJPK(Liczba2), u"");
+  if (LLKontr == 3) Plik.AddField(Nazwa3, KwotaJPK(Liczba3), u"");
   Plik.ParentNode();
-  return ok;
+  return true;
 }
 
 }  // namespace ledgerix

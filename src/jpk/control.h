@@ -31,10 +31,9 @@ class TSumaCtrl {
              Amount aLiczba3);
 
   // Writes the element under the current element of `Plik`: the count in decimal, the amounts
-  // as KwotaJPK gives them. Each leaf is attempted only while the earlier writes succeeded; once
-  // the element is open it is closed again even after a failed leaf, so the current element is
-  // the one before the call. Names and values go to the writer unchanged. Errors of the writer
-  // and of the amount format pass through.
+  // as KwotaJPK gives them; the element is closed again, so the current element is the one
+  // before the call. Always true. Names and values go to the writer unchanged. Errors of the
+  // writer and of the amount format pass through.
   bool Zapisz2XML(TXML& Plik) const;
 
  private:

@@ -77,31 +77,29 @@ bool TNaglowek::Ustaw(std::u16string_view aKodFormularza, std::u16string_view aW
 }
 
 bool TNaglowek::Zapisz2XML(TXML& Plik) const {
-  if (!Plik.AddNode(u"Naglowek", u"")) return false;
+  Plik.AddNode(u"Naglowek", u"");
 
   const std::u16string atrybuty =
       TekstXML(u"kodSystemowy^" + KodFormularza + u" (" + WariantFormularza + u")|wersjaSchemy^" +
                    WersjaSchemy,
                true);
-  bool ok = Plik.AddField(u"KodFormularza", KodFormularza, atrybuty);
-  if (ok) ok = Plik.AddField(u"WariantFormularza", WariantFormularza, u"");
-  if (ok) ok = Plik.AddField(u"CelZlozenia", Utf8ToUtf16(std::to_string(CelZlozenia)), u"");
-  if (ok) ok = Plik.AddField(u"DataWytworzeniaJPK", DataCzasJPK(DataWytworzeniaJPK), u"");
-  if (ok) ok = Plik.AddField(u"DataOd", DataJPK(DataOd), u"");
-  if (ok) ok = Plik.AddField(u"DataDo", DataJPK(DataDo), u"");
-  if (ok) {
-    // The variant is read as a number only for the two codes whose header depends on it.
-    if (KodFormularza == u"JPK_VAT" && WariantJakoLiczba(WariantFormularza) >= 3) {
-      ok = Plik.AddField(u"NazwaSystemu", u"Norvalis VEXOR", u"");
-    } else {
-      if (!(KodFormularza == u"JPK_FA" && WariantJakoLiczba(WariantFormularza) >= 3)) {
-        ok = Plik.AddField(u"DomyslnyKodWaluty", DomyslnyKodWaluty, u"");
-      }
-      if (ok) ok = Plik.AddField(u"KodUrzedu", KodUrzedu, u"");
+  Plik.AddField(u"KodFormularza", KodFormularza, atrybuty);
+  Plik.AddField(u"WariantFormularza", WariantFormularza, u"");
+  Plik.AddField(u"CelZlozenia", Utf8ToUtf16(std::to_string(CelZlozenia)), u"");
+  Plik.AddField(u"DataWytworzeniaJPK", DataCzasJPK(DataWytworzeniaJPK), u"");
+  Plik.AddField(u"DataOd", DataJPK(DataOd), u"");
+  Plik.AddField(u"DataDo", DataJPK(DataDo), u"");
+  // The variant is read as a number only for the two codes whose header depends on it.
+  if (KodFormularza == u"JPK_VAT" && WariantJakoLiczba(WariantFormularza) >= 3) {
+    Plik.AddField(u"NazwaSystemu", u"Norvalis VEXOR", u"");
+  } else {
+    if (!(KodFormularza == u"JPK_FA" && WariantJakoLiczba(WariantFormularza) >= 3)) {
+      Plik.AddField(u"DomyslnyKodWaluty", DomyslnyKodWaluty, u"");
     }
+    Plik.AddField(u"KodUrzedu", KodUrzedu, u"");
   }
-  if (ok) Plik.ParentNode();
-  return ok;
+  Plik.ParentNode();
+  return true;
 }
 
 }  // namespace ledgerix

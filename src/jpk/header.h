@@ -33,10 +33,9 @@ class TNaglowek {
              DateTime aDataWytworzeniaJPK, DateTime aDataOd, DateTime aDataDo,
              std::u16string_view aDomyslnyKodWaluty, std::u16string_view aKodUrzedu);
 
-  // Writes "Naglowek" under the current element of `Plik`. Each write is attempted only while
-  // every earlier one succeeded; "Naglowek" is closed only when all of them did, and is left open
-  // otherwise. The result is that of the last write attempted. Errors of the writer, of the value
-  // formats and of reading the variant as a number ("JPK_VAT" and "JPK_FA" only) pass through.
+  // Writes "Naglowek" under the current element of `Plik` and closes it again; always true.
+  // Errors of the writer, of the value formats and of reading the variant as a number ("JPK_VAT"
+  // and "JPK_FA" only) pass through, leaving "Naglowek" open.
   bool Zapisz2XML(TXML& Plik) const;
 
  private:

@@ -13,9 +13,9 @@ class TInfo {
  public:
   explicit TInfo(TUniTable& aTabInfo) : TabInfo(aTabInfo) {}
 
-  // An empty table is logged (1205) and writes nothing. Each write is attempted only while the
-  // earlier ones succeeded; after a failure the element is left open. True when the element was
-  // written completely.
+  // Writes the element and closes it again; true when it did. An empty table writes nothing
+  // and gives false: the report run logs that (1205). Errors of the writer, of the table and of
+  // the value formats pass through, leaving the element open.
   bool Zapisz2XML(TXML& Plik);
 
  private:

@@ -5,18 +5,13 @@
 
 namespace ledgerix {
 
-bool TSpis::Zapisz2XML(TXML& Plik) {
-  bool ok = Plik.AddNode(u"PKPIRSpis", u"typ^G");
-  if (ok) {
-    DataJPK(P5A, wartosc_);
-    ok = Plik.AddField(u"P_5A", wartosc_, u"");
-  }
-  if (ok) {
-    KwotaJPK(P5B, wartosc_);
-    ok = Plik.AddField(u"P_5B", wartosc_, u"");
-  }
-  ok = ok && Plik.ParentNode();
-  return ok;
+void TSpis::Zapisz2XML(TXML& Plik) {
+  Plik.AddNode(u"PKPIRSpis", u"typ^G");
+  DataJPK(P5A, wartosc_);
+  Plik.AddField(u"P_5A", wartosc_, u"");
+  KwotaJPK(P5B, wartosc_);
+  Plik.AddField(u"P_5B", wartosc_, u"");
+  Plik.ParentNode();
 }
 
 TSpisy::TSpisy(TUniTable& aTabWierszy) : Wiersz(DzisiejszaData(), 0), TabWierszy(aTabWierszy) {}
@@ -24,10 +19,9 @@ TSpisy::TSpisy(TUniTable& aTabWierszy) : Wiersz(DzisiejszaData(), 0), TabWierszy
 bool TSpisy::Zapisz2XML(TXML& Plik) {
   TabWierszy.First();
   while (!TabWierszy.Eof()) {
-    const bool ok = Wiersz.Ustaw(TabWierszy.FieldByName(u"P5A").AsDateTime(),
-                                 TabWierszy.FieldByName(u"P5B").AsCurrency()) &&
-                    Wiersz.Zapisz2XML(Plik);
-    if (!ok) return false;
+    Wiersz.Ustaw(TabWierszy.FieldByName(u"P5A").AsDateTime(),
+                 TabWierszy.FieldByName(u"P5B").AsCurrency());
+    Wiersz.Zapisz2XML(Plik);
     TabWierszy.Next();
   }
   return true;

@@ -20,10 +20,9 @@ class TSpis {
     return true;
   }
 
-  // Writes one "PKPIRSpis" element (attribute typ="G") with "P_5A" and "P_5B". Each write is
-  // attempted only while the earlier ones succeeded; after a failure the element is left open.
-  // True when every write succeeded.
-  bool Zapisz2XML(TXML& Plik);
+  // Writes one "PKPIRSpis" element (attribute typ="G") with "P_5A" and "P_5B" and closes it
+  // again. Errors of the writer and of the value formats pass through, leaving it open.
+  void Zapisz2XML(TXML& Plik);
 
   DateTime P5A = 0;
   Amount P5B = 0;
@@ -40,8 +39,8 @@ class TSpisy {
   // The holder starts with today's date and the amount 0.
   explicit TSpisy(TUniTable& aTabWierszy);
 
-  // True when every entry was written (an empty table writes nothing and succeeds). An entry
-  // that fails ends the walk; those before it stay in the document.
+  // Writes every entry; always true (an empty table writes nothing). An error of an entry ends
+  // the walk and passes through; the entries before it stay in the document.
   bool Zapisz2XML(TXML& Plik);
 
   const TSpis& wiersz() const { return Wiersz; }

@@ -56,43 +56,38 @@ void TWierszK15::UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK
   K15 = aK15;
 }
 
-bool TWierszK15::OtworzIZapiszK15(TXML& Plik) {
-  bool ok = Plik.AddNode(u"PKPIRWiersz", u"typ^G");
-  if (ok) {
-    LiczbaTekst(K1, wartosc_);
-    ok = Plik.AddField(u"K_1", wartosc_, u"");
-  }
-  if (ok) {
-    DataJPK(K2, wartosc_);
-    ok = Plik.AddField(u"K_2", wartosc_, u"");
-  }
-  ok = ok && DodajTekst(Plik, u"K_3", K3, false);
-  ok = ok && DodajTekst(Plik, u"K_4", K4, false);
-  ok = ok && DodajTekst(Plik, u"K_5", K5, false);
-  ok = ok && DodajTekst(Plik, u"K_6", K6, false);
-  ok = ok && DodajKwote(Plik, u"K_7", K7);
-  ok = ok && DodajKwote(Plik, u"K_8", K8);
-  ok = ok && DodajKwote(Plik, u"K_9", K9);
-  ok = ok && DodajKwote(Plik, u"K_10", K10);
-  ok = ok && DodajKwote(Plik, u"K_11", K11);
-  ok = ok && DodajKwote(Plik, u"K_12", K12);
-  ok = ok && DodajKwote(Plik, u"K_13", K13);
-  ok = ok && DodajKwote(Plik, u"K_14", K14);
-  ok = ok && DodajKwote(Plik, u"K_15", K15);
-  return ok;
+void TWierszK15::OtworzIZapiszK15(TXML& Plik) {
+  Plik.AddNode(u"PKPIRWiersz", u"typ^G");
+  LiczbaTekst(K1, wartosc_);
+  Plik.AddField(u"K_1", wartosc_, u"");
+  DataJPK(K2, wartosc_);
+  Plik.AddField(u"K_2", wartosc_, u"");
+  DodajTekst(Plik, u"K_3", K3, false);
+  DodajTekst(Plik, u"K_4", K4, false);
+  DodajTekst(Plik, u"K_5", K5, false);
+  DodajTekst(Plik, u"K_6", K6, false);
+  DodajKwote(Plik, u"K_7", K7);
+  DodajKwote(Plik, u"K_8", K8);
+  DodajKwote(Plik, u"K_9", K9);
+  DodajKwote(Plik, u"K_10", K10);
+  DodajKwote(Plik, u"K_11", K11);
+  DodajKwote(Plik, u"K_12", K12);
+  DodajKwote(Plik, u"K_13", K13);
+  DodajKwote(Plik, u"K_14", K14);
+  DodajKwote(Plik, u"K_15", K15);
 }
 
-bool TWierszK15::DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16string_view tekst,
+void TWierszK15::DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16string_view tekst,
                             bool tylkoNiepusty) {
   Obetnij(tekst, obciety_);
-  if (tylkoNiepusty && obciety_.empty()) return true;
+  if (tylkoNiepusty && obciety_.empty()) return;
   TekstXML(obciety_, true, standard_.value_or(ParamStandard), wartosc_);
-  return Plik.AddField(nazwa, wartosc_, u"");
+  Plik.AddField(nazwa, wartosc_, u"");
 }
 
-bool TWierszK15::DodajKwote(TXML& Plik, std::u16string_view nazwa, Amount kwota) {
+void TWierszK15::DodajKwote(TXML& Plik, std::u16string_view nazwa, Amount kwota) {
   KwotaJPK(kwota, wartosc_);
-  return Plik.AddField(nazwa, wartosc_, u"");
+  Plik.AddField(nazwa, wartosc_, u"");
 }
 
 DateTime DzisiejszaData() {

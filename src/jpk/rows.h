@@ -42,17 +42,16 @@ class TWierszK15 {
                 Amount aK9, Amount aK10, Amount aK11, Amount aK12, Amount aK13, Amount aK14,
                 Amount aK15);
 
-  // Opens "PKPIRWiersz" (attribute typ="G") and adds "K_1" to "K_15"; each write is attempted
-  // only while the earlier ones succeeded. True when all of them did.
-  bool OtworzIZapiszK15(TXML& Plik);
+  // Opens "PKPIRWiersz" (attribute typ="G") and adds "K_1" to "K_15".
+  void OtworzIZapiszK15(TXML& Plik);
 
   // Adds the leaf `nazwa` with the text trimmed of blanks and control characters and its Polish
   // letters converted for the document. With `tylkoNiepusty` a text that trims to nothing adds
-  // no leaf (and counts as success).
-  bool DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16string_view tekst,
+  // no leaf.
+  void DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16string_view tekst,
                   bool tylkoNiepusty);
   // Adds the leaf `nazwa` with the amount in the document's form.
-  bool DodajKwote(TXML& Plik, std::u16string_view nazwa, Amount kwota);
+  void DodajKwote(TXML& Plik, std::u16string_view nazwa, Amount kwota);
 
  private:
   // Working text of the writes, reused row after row.
@@ -72,8 +71,8 @@ void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 void DodajDoSumy(Amount& suma, Amount kwota);
 
 // The walk that the rows writers of both variants share. `Wiersz_` is the row holder type: its
-// `Pola` are its columns of the table, `bool Wczytaj(const Pola&)` reads the current record
-// into it, and `bool Zapisz2XML(TXML&)` writes its element.
+// `Pola` are its columns of the table, `Wczytaj(const Pola&)` reads the current record into it,
+// and `Zapisz2XML(TXML&)` writes its element.
 template <class Wiersz_>
 class TWierszeWspolne {
  public:
@@ -81,15 +80,16 @@ class TWierszeWspolne {
   TWierszeWspolne(const TWierszeWspolne&) = delete;
   TWierszeWspolne& operator=(const TWierszeWspolne&) = delete;
 
-  // One row element per record, in the table's order; true when every row was written. A row
-  // that fails ends the walk; it is neither counted nor summed and the table stays on it.
+  // One row element per record, in the table's order; always true. An error of a row ends the
+  // walk and passes through; the row is neither counted nor summed and the table stays on it.
   bool Zapisz2XML(TXML& Plik) {
     TabWierszy.First();
     if (TabWierszy.Eof()) return true;  // no record, so no column is looked up either
     const typename Wiersz_::Pola pola(TabWierszy);
     Wiersz.UstawStandard(StandardTabeli(TabWierszy.NamesCodePage()));
     while (!TabWierszy.Eof()) {
-      if (!Wiersz.Wczytaj(pola) || !Wiersz.Zapisz2XML(Plik)) return false;
+      Wiersz.Wczytaj(pola);
+      Wiersz.Zapisz2XML(Plik);
       DodajDoSumy(SumaPrzychodow, pola.K9.AsCurrency());
       ++LiczbaWierszy;
       TabWierszy.Next();

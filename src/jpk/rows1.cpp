@@ -25,17 +25,15 @@ bool TWiersz::Ustaw(std::int32_t aK1, DateTime aK2, std::u16string_view aK3,
 TWiersz::Pola::Pola(TUniTable& tabela)
     : TWierszK15::Pola(tabela), K16(tabela.FieldByName(u"K16")) {}
 
-bool TWiersz::Wczytaj(const Pola& pola) {
+void TWiersz::Wczytaj(const Pola& pola) {
   WczytajK15(pola);
   K16.assign(pola.K16.AsString());
-  return true;
 }
 
-bool TWiersz::Zapisz2XML(TXML& Plik) {
-  bool ok = OtworzIZapiszK15(Plik);
-  ok = ok && DodajTekst(Plik, u"K_16", K16, true);
-  ok = ok && Plik.ParentNode();
-  return ok;
+void TWiersz::Zapisz2XML(TXML& Plik) {
+  OtworzIZapiszK15(Plik);
+  DodajTekst(Plik, u"K_16", K16, true);
+  Plik.ParentNode();
 }
 
 }  // namespace ledgerix

@@ -32,12 +32,11 @@ class TWiersz : public TWierszK15 {
     TField& K16;
   };
   // Reads the current record into the fields, as Ustaw assigns them.
-  bool Wczytaj(const Pola& pola);
+  void Wczytaj(const Pola& pola);
 
   // Writes one "PKPIRWiersz" element: "K_1" to "K_15", then "K_16" when the remark is not
-  // blank. Each write is attempted only while the earlier ones succeeded; after a failure the
-  // element is left open. True when every write succeeded.
-  bool Zapisz2XML(TXML& Plik);
+  // blank, and closes it again. Errors pass through, leaving the element open.
+  void Zapisz2XML(TXML& Plik);
 
   std::u16string K16;
 };

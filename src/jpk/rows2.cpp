@@ -32,23 +32,21 @@ TWiersz2::Pola::Pola(TUniTable& tabela)
       K16B(tabela.FieldByName(u"K16B")),
       K17(tabela.FieldByName(u"K17")) {}
 
-bool TWiersz2::Wczytaj(const Pola& pola) {
+void TWiersz2::Wczytaj(const Pola& pola) {
   WczytajK15(pola);
   K16A.assign(pola.K16A.AsString());
   K16B = pola.K16B.AsCurrency();
   K17.assign(pola.K17.AsString());
-  return true;
 }
 
-bool TWiersz2::Zapisz2XML(TXML& Plik) {
-  bool ok = OtworzIZapiszK15(Plik);
-  if (ok && K16B != 0) {
-    ok = DodajTekst(Plik, u"K_16A", K16A, true);
-    ok = ok && DodajKwote(Plik, u"K_16B", K16B);
+void TWiersz2::Zapisz2XML(TXML& Plik) {
+  OtworzIZapiszK15(Plik);
+  if (K16B != 0) {
+    DodajTekst(Plik, u"K_16A", K16A, true);
+    DodajKwote(Plik, u"K_16B", K16B);
   }
-  ok = ok && DodajTekst(Plik, u"K_17", K17, true);
-  ok = ok && Plik.ParentNode();
-  return ok;
+  DodajTekst(Plik, u"K_17", K17, true);
+  Plik.ParentNode();
 }
 
 }  // namespace ledgerix

@@ -33,13 +33,12 @@ class TWiersz2 : public TWierszK15 {
     TField &K16A, &K16B, &K17;
   };
   // Reads the current record into the fields, as Ustaw assigns them.
-  bool Wczytaj(const Pola& pola);
+  void Wczytaj(const Pola& pola);
 
   // Writes one "PKPIRWiersz" element: "K_1" to "K_15"; when K16B is not zero (negative
   // included), "K_16A" if K16A is not blank and then "K_16B"; then "K_17" when K17 is not
-  // blank. Each write is attempted only while the earlier ones succeeded; after a failure the
-  // element is left open. True when every write succeeded.
-  bool Zapisz2XML(TXML& Plik);
+  // blank; and closes it again. Errors pass through, leaving the element open.
+  void Zapisz2XML(TXML& Plik);
 
   std::u16string K16A;
   Amount K16B = 0;

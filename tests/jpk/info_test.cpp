@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "dbf_writer.h"
-#include "support/runlog.h"
 #include "testing/jpk_sections.h"
 
 namespace ledgerix {
@@ -93,7 +92,9 @@ TEST(InfoSection, OneRecordOfZeroAmountsGivesTheFourAmountsInBothVariants) {
   }
 }
 
-TEST(InfoSection, EmptyTableIsLoggedAndWritesNothing) {
+// The report run logs the empty table (1205) when the section tells it so; the section itself
+// writes no log entry.
+TEST(InfoSection, EmptyTableWritesNothingAndGivesFalse) {
   for (const bool variantTwo : {false, true}) {
     SCOPED_TRACE(variantTwo ? "TInfo2" : "TInfo");
     SectionLedger ledger;
@@ -108,13 +109,7 @@ TEST(InfoSection, EmptyTableIsLoggedAndWritesNothing) {
     });
     EXPECT_FALSE(result);
     EXPECT_THAT(Children(doc->child("JPK")), IsEmpty());
-    EXPECT_GT(ledger.LogLines(), before);
-    const std::vector<std::u16string> entry = ledger.LastLogEntry();
-    ASSERT_EQ(entry.size(), 3u);
-    EXPECT_TRUE(entry[0].ends_with(u" Operacja: Tworzenie węzła PKPIRInfo"));
-    EXPECT_TRUE(entry[1].ends_with(u"Błąd: " + TLogFile::daj_blad(1205)));
-    EXPECT_EQ(entry[2], u"Opis:      Baza: KPINFO");
-    EXPECT_EQ(Log->Blad, 1205);
+    EXPECT_EQ(ledger.LogLines(), before);
   }
 }
 

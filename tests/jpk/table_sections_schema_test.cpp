@@ -1,18 +1,14 @@
-// A whole JPK_PKPIR document of a well-filled ledger, every section written by its class in the
-// order of the report run, against the official schemas of both form variants.
+// A whole JPK_PKPIR document of a well-filled ledger, its sections written as the report run
+// writes them, against the official schemas of both form variants.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dbf_writer.h"
-#include "jpk/control.h"
-#include "jpk/header.h"
-#include "jpk/info.h"
-#include "jpk/inventory.h"
-#include "jpk/rows1.h"
-#include "jpk/rows2.h"
-#include "jpk/subject.h"
+#include "jpk/sections.h"
+#include "ledger_writer.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
 #include "testing/schema.h"
@@ -27,6 +23,21 @@ using testing_support::SectionLedger;
 using tools::DbfWriter;
 
 void WriteTables(SectionLedger& ledger) {
+  DbfWriter header({{"DWYTW", 'D', 8},
+                    {"DOD", 'D', 8},
+                    {"DDO", 'D', 8},
+                    {"KODWAL", 'C', 3},
+                    {"KODURZEDU", 'C', 4}});
+  header.AddRow({DbfWriter::Date(2024, 2, 1), DbfWriter::Date(2024, 1, 1),
+                 DbfWriter::Date(2024, 1, 31), "PLN", "0202"});
+  ledger.Write("KPNAGL", header);
+
+  // In the order of tools::SubjectColumns; "Firma Łódź" as code page 852 stores it.
+  DbfWriter subject(tools::SubjectColumns());
+  subject.AddRow({"Firma \x9D\xA2\xAB", "", "PL", "mazowieckie", "Warszawa", "Warszawa", "", "5",
+                  "", "Warszawa", "00-950", "Warszawa", "5261040828"});
+  ledger.Write("KPPODM1", subject);
+
   DbfWriter info({{"LP", 'N', 3},
                   {"P1", 'N', 14, 2},
                   {"P2", 'N', 14, 2},
@@ -61,19 +72,8 @@ void WriteTables(SectionLedger& ledger) {
   ledger.Write("KPWIERSZ", rows);
 }
 
-bool WriteHeaderAndSubject(TXML& xml, int variant) {
-  const std::u16string wariant = variant == 1 ? u"1" : u"2";
-  // 2024-02-01 10:00, 2024-01-01 and 2024-01-31 as day counts.
-  if (!TNaglowek(u"JPK_PKPIR", wariant, u"1-0", 1, 45323 + 10.0 / 24, 45292, 45322, u"PLN", u"0202")
-           .Zapisz2XML(xml)) {
-    return false;
-  }
-  TPodmiot1 podmiot(u"PL 526-104-08-28", u"Firma Łódź", u"", u"PL", u"mazowieckie", u"Warszawa",
-                    u"Warszawa", u"", u"5", u"", u"Warszawa", u"00-950", u"Warszawa",
-                    static_cast<std::uint8_t>(variant));
-  podmiot.UstawKodForm(u"JPK_PKPIR");
-  return podmiot.Zapisz2XML(xml);
-}
+// 2024-02-01 10:00 as a day count.
+constexpr DateTime kMade = 45323 + 10.0 / 24;
 
 TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
   for (const int variant : {1, 2}) {
@@ -81,37 +81,52 @@ TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
     const testing_support::StandardGuard standard(2);
     SectionLedger ledger;
     WriteTables(ledger);
-    TUniTable& info = ledger.Open(ledger.module.mdInfo, u"LP");
-    TUniTable& spis = ledger.Open(ledger.module.mdSpis, u"LP");
-    TUniTable& rows = ledger.Open(ledger.module.mdWiersz, u"K1");
-    {
-      TXML xml(u"doc.xml", ledger.out.text(), u"1.0", u"UTF-8", ledger.out.text() + u"x.rap");
-      xml.AddNode(u"JPK", testing_support::JpkRootAttributes(variant));
-      ASSERT_TRUE(WriteHeaderAndSubject(xml, variant));
-      std::int32_t count = 0;
-      Amount sum = 0;
-      if (variant == 1) {
-        EXPECT_TRUE(TInfo(info).Zapisz2XML(xml));
-        TWiersze writer(rows);
-        EXPECT_TRUE(writer.Zapisz2XML(xml));
-        count = writer.DajLWierszy();
-        sum = writer.DajSumPrzych();
-      } else {
-        EXPECT_TRUE(TInfo2(info).Zapisz2XML(xml));
-        EXPECT_TRUE(TSpisy(spis).Zapisz2XML(xml));
-        TWiersze2 writer(rows);
-        EXPECT_TRUE(writer.Zapisz2XML(xml));
-        count = writer.DajLWierszy();
-        sum = writer.DajSumPrzych();
-      }
-      EXPECT_EQ(count, 2);
-      EXPECT_EQ(sum, 15'000'000);
-      ASSERT_TRUE(
-          TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", count, u"SumaPrzychodow", sum).Zapisz2XML(xml));
-      ASSERT_TRUE(xml.Zapisz());
-    }
-    const std::filesystem::path document = ledger.out / "doc.xml";
+    const auto doc = ledger.Document(
+        [&](TXML& xml) {
+          ZapiszSekcjeKPIR(xml, static_cast<std::uint8_t>(variant), kMade, ledger.Tables(),
+                           [](const TUniTable&) { ADD_FAILURE() << "the info table has records"; });
+        },
+        testing_support::JpkRootAttributes(variant));
+    const pugi::xml_node root = doc->child("JPK");
+    EXPECT_EQ(testing_support::ChildNames(root),
+              variant == 1
+                  ? "Naglowek Podmiot1 PKPIRInfo PKPIRWiersz PKPIRWiersz PKPIRCtrl"
+                  : "Naglowek Podmiot1 PKPIRInfo PKPIRSpis PKPIRSpis PKPIRWiersz PKPIRWiersz "
+                    "PKPIRCtrl");
+    EXPECT_EQ(testing_support::Tree(root.child("PKPIRCtrl")),
+              "PKPIRCtrl\n"
+              "  LiczbaWierszy = \"2\"\n"
+              "  SumaPrzychodow = \"1500.00\"\n");
+    const std::filesystem::path document = ledger.DocumentFile();
     EXPECT_EQ(testing_support::SchemaComplaints(document), "") << ReadFile(document);
+  }
+}
+
+// An empty info table leaves "PKPIRInfo" out and is reported at its place among the sections,
+// before the later ones are written; a rows table without records leaves out the control sums.
+TEST(TableSectionsSchema, EmptyInfoIsReportedInItsPlace) {
+  for (const int variant : {1, 2}) {
+    SCOPED_TRACE("variant " + std::to_string(variant));
+    SectionLedger ledger;
+    WriteTables(ledger);
+    DbfWriter info(tools::InfoColumns());
+    ledger.Write("KPINFO", info);
+    DbfWriter rows({{"K1", 'N', 6}});
+    ledger.Write("KPWIERSZ", rows);
+    std::vector<std::u16string> reported;
+    const auto doc = ledger.Document(
+        [&](TXML& xml) {
+          ZapiszSekcjeKPIR(xml, static_cast<std::uint8_t>(variant), kMade, ledger.Tables(),
+                           [&](const TUniTable& table) {
+                             reported.push_back(table.TableName);
+                             xml.AddField(u"Reported", u"", u"");
+                           });
+        },
+        testing_support::JpkRootAttributes(variant));
+    EXPECT_EQ(reported, std::vector<std::u16string>{u"KPINFO"});
+    EXPECT_EQ(testing_support::ChildNames(doc->child("JPK")),
+              variant == 1 ? "Naglowek Podmiot1 Reported"
+                           : "Naglowek Podmiot1 Reported PKPIRSpis PKPIRSpis");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "testing/jpk_sections.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/unicode.h"
@@ -29,16 +30,27 @@ TUniTable& SectionLedger::Open(TUniTable& table, const std::u16string& orderColu
   return table;
 }
 
-std::unique_ptr<pugi::xml_document> SectionLedger::Document(
-    const std::function<void(TXML&)>& body) {
+TTabeleKPIR SectionLedger::Tables() {
+  module.mdNagl.TableName = u"KPNAGL";
+  module.mdPodm1.TableName = u"KPPODM1";
+  Open(module.mdNagl, u"DWYTW");
+  Open(module.mdPodm1, u"NAZWA");
+  Open(module.mdInfo, u"LP");
+  if (std::filesystem::exists(dir / "KPSPIS.dbf")) Open(module.mdSpis, u"LP");
+  Open(module.mdWiersz, u"K1");
+  return {module.mdNagl, module.mdPodm1, module.mdInfo, module.mdSpis, module.mdWiersz};
+}
+
+std::unique_ptr<pugi::xml_document> SectionLedger::Document(const std::function<void(TXML&)>& body,
+                                                            const std::u16string& rootAttributes) {
   {
     TXML xml(u"doc.xml", out.text(), u"1.0", u"UTF-8", out.text() + u"LEDGERIX.rap");
-    xml.AddNode(u"JPK", u"");
+    xml.AddNode(u"JPK", rootAttributes);
     body(xml);
     if (!xml.Zapisz()) throw std::runtime_error("the document was not saved");
   }
   auto doc = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result parsed = doc->load_file((out / "doc.xml").c_str());
+  const pugi::xml_parse_result parsed = doc->load_file(DocumentFile().c_str());
   if (!parsed) throw std::runtime_error(std::string("saved document: ") + parsed.description());
   return doc;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <pugixml.hpp>
@@ -10,6 +11,7 @@
 
 #include "app/data_module.h"
 #include "dbf_writer.h"
+#include "jpk/sections.h"
 #include "support/runlog.h"
 #include "support/text.h"
 #include "testing/temp_dir.h"
@@ -31,8 +33,17 @@ class SectionLedger {
   // Opens one of the module's tables in the order of the column, as the report run does.
   TUniTable& Open(TUniTable& table, const std::u16string& orderColumn);
 
-  // Writes a document whose root "JPK" holds what `body` writes, saves it and loads it back.
-  std::unique_ptr<pugi::xml_document> Document(const std::function<void(TXML&)>& body);
+  // Opens every table of the module that the sections read, each in the order the report run
+  // gives it: KPNAGL by "DWYTW", KPPODM1 by "NAZWA", KPINFO and KPSPIS by "LP", KPWIERSZ by
+  // "K1". KPSPIS is opened only when the ledger has one.
+  TTabeleKPIR Tables();
+
+  // Writes a document whose root "JPK", with the attribute list given, holds what `body`
+  // writes, saves it and loads it back.
+  std::unique_ptr<pugi::xml_document> Document(const std::function<void(TXML&)>& body,
+                                               const std::u16string& rootAttributes = u"");
+  // The file that Document saves.
+  std::filesystem::path DocumentFile() const { return out / "doc.xml"; }
 
   // The lines of the log's last entry after its blank line, underline excluded.
   std::vector<std::u16string> LastLogEntry() const;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "base/types.h"
+#include "dbf/table.h"
+
+namespace ledgerix {
+
+class TXML;
+
+// The tables of the ledger that the sections of its document are read from, every one open and
+// in the order the report reads it.
+struct TTabeleKPIR {
+  TUniTable& Nagl;    // the header: the period, the currency and the tax office
+  TUniTable& Podm1;   // the taxpayer
+  TUniTable& Info;    // "PKPIRInfo"
+  TUniTable& Spis;    // the inventory, read in form variant 2 only
+  TUniTable& Wiersz;  // the ledger rows
+};
+
+// Called when the info table has no record and "PKPIRInfo" is therefore left out, with that
+// table, before any later section is written.
+using TBrakInfo = std::function<void(const TUniTable& tabInfo)>;
+
+// Writes the sections of the JPK_PKPIR document of form variant `warForm` under the current
+// element of `Plik` (the root), in the order of the schema: "Naglowek" made at
+// `dataWytworzenia`, "Podmiot1", "PKPIRInfo", in variant 2 one "PKPIRSpis" per inventory entry,
+// one "PKPIRWiersz" per ledger row and, when the rows table has records, "PKPIRCtrl" with the
+// rows written and the sum of their revenue. Errors of the writer, of the tables and of the
+// value formats pass through.
+void ZapiszSekcjeKPIR(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia,
+                      const TTabeleKPIR& tabele, const TBrakInfo& brakInfo);
+
+}  // namespace ledgerix
