@@ -1,10 +1,12 @@
 #include "jpk/control.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "testing/section_document.h"
@@ -12,46 +14,47 @@
 namespace ledgerix {
 namespace {
 
+using ::testing::ElementsAre;
 using testing_support::SectionDocument;
 using testing_support::Tree;
 
-TEST(ControlSection, TwoAndThreeValues) {
+// Writes the elements one after the other and gives the tree of each as read back.
+std::vector<std::string> WrittenTrees(const std::vector<const TSumaCtrl*>& controls) {
   SectionDocument doc;
+  for (const TSumaCtrl* control : controls) EXPECT_TRUE(control->Zapisz2XML(doc.writer()));
+  std::vector<std::string> trees;
+  for (pugi::xml_node element = doc.Save().first_child(); element;
+       element = element.next_sibling()) {
+    trees.push_back(Tree(element));
+  }
+  return trees;
+}
+
+TEST(ControlSection, TwoAndThreeValues) {
   const TSumaCtrl two(u"PKPIRCtrl", u"LiczbaWierszy", 3, u"SumaPrzychodow", 12345678);
   const TSumaCtrl three(u"Ctrl", u"Liczba", 12, u"Suma1", 10000, u"Suma2", -250);
-  EXPECT_TRUE(two.Zapisz2XML(doc.writer()));
-  EXPECT_TRUE(three.Zapisz2XML(doc.writer()));
-  const pugi::xml_node root = doc.Save();
-  EXPECT_EQ(Tree(root.child("PKPIRCtrl")),
-            "PKPIRCtrl\n"
-            "  LiczbaWierszy = \"3\"\n"
-            "  SumaPrzychodow = \"1234.57\"\n");
-  EXPECT_EQ(Tree(root.child("Ctrl")),
-            "Ctrl\n"
-            "  Liczba = \"12\"\n"
-            "  Suma1 = \"1.00\"\n"
-            "  Suma2 = \"-0.02\"\n");
+  EXPECT_THAT(WrittenTrees({&two, &three}), ElementsAre("PKPIRCtrl\n"
+                                                        "  LiczbaWierszy = \"3\"\n"
+                                                        "  SumaPrzychodow = \"1234.57\"\n",
+                                                        "Ctrl\n"
+                                                        "  Liczba = \"12\"\n"
+                                                        "  Suma1 = \"1.00\"\n"
+                                                        "  Suma2 = \"-0.02\"\n"));
 }
 
 // The constructor alone decides whether the second amount is written.
 TEST(ControlSection, NumberOfValuesIsFixedByTheConstructor) {
-  SectionDocument doc;
   TSumaCtrl two(u"A", u"L", 1, u"S", 10000);
   EXPECT_TRUE(two.Ustaw(u"A", u"L", 2, u"S", 20000, u"T", 30000));
   TSumaCtrl three(u"B", u"L", 1, u"S", 10000, u"T", 30000);
   EXPECT_TRUE(three.Ustaw(u"B", u"M", 4, u"R", 40000));
-  EXPECT_TRUE(two.Zapisz2XML(doc.writer()));
-  EXPECT_TRUE(three.Zapisz2XML(doc.writer()));
-  const pugi::xml_node root = doc.Save();
-  EXPECT_EQ(Tree(root.child("A")),
-            "A\n"
-            "  L = \"2\"\n"
-            "  S = \"2.00\"\n");
-  EXPECT_EQ(Tree(root.child("B")),
-            "B\n"
-            "  M = \"4\"\n"
-            "  R = \"4.00\"\n"
-            "  T = \"3.00\"\n");
+  EXPECT_THAT(WrittenTrees({&two, &three}), ElementsAre("A\n"
+                                                        "  L = \"2\"\n"
+                                                        "  S = \"2.00\"\n",
+                                                        "B\n"
+                                                        "  M = \"4\"\n"
+                                                        "  R = \"4.00\"\n"
+                                                        "  T = \"3.00\"\n"));
 }
 
 TEST(ControlSection, CountsAndAmounts) {

@@ -91,6 +91,11 @@ Walk WalkRows(SectionLedger& ledger) {
   return walk;
 }
 
+// The walks of the writers of both variants over the same table, variant 1 first.
+std::array<Walk, 2> WalkBothVariants(SectionLedger& ledger) {
+  return {WalkRows<TWiersze>(ledger), WalkRows<TWiersze2>(ledger)};
+}
+
 TEST(LedgerRows, VariantOneWritesEveryColumnOfEveryRowInTheOrderOfK1) {
   SectionLedger ledger;
   DbfWriter table = RowsTable();
@@ -189,12 +194,10 @@ TEST(LedgerRows, RevenueSumIsExactAndSignedInBothVariants) {
     Add(table, r);
   }
   ledger.Write("KPWIERSZ", table);
-  const Walk one = WalkRows<TWiersze>(ledger);
-  const Walk two = WalkRows<TWiersze2>(ledger);
-  for (const Walk* walk : {&one, &two}) {
-    EXPECT_TRUE(walk->result);
-    EXPECT_EQ(walk->rows, 5);
-    EXPECT_EQ(walk->sum, -3999);  // exactly: 0.60 - 1.00 + 0.0001
+  for (const Walk& walk : WalkBothVariants(ledger)) {
+    EXPECT_TRUE(walk.result);
+    EXPECT_EQ(walk.rows, 5);
+    EXPECT_EQ(walk.sum, -3999);  // exactly: 0.60 - 1.00 + 0.0001
   }
 }
 
@@ -202,13 +205,11 @@ TEST(LedgerRows, EmptyTableWritesNoRowAndCountsNothing) {
   SectionLedger ledger;
   DbfWriter table = DbfWriter({{"K1", 'N', 6}});  // no record is read, so no column either
   ledger.Write("KPWIERSZ", table);
-  const Walk one = WalkRows<TWiersze>(ledger);
-  const Walk two = WalkRows<TWiersze2>(ledger);
-  for (const Walk* walk : {&one, &two}) {
-    EXPECT_TRUE(walk->result);
-    EXPECT_EQ(walk->rows, 0);
-    EXPECT_EQ(walk->sum, 0);
-    EXPECT_THAT(walk->elements, IsEmpty());
+  for (const Walk& walk : WalkBothVariants(ledger)) {
+    EXPECT_TRUE(walk.result);
+    EXPECT_EQ(walk.rows, 0);
+    EXPECT_EQ(walk.sum, 0);
+    EXPECT_THAT(walk.elements, IsEmpty());
   }
 }
 
@@ -275,8 +276,7 @@ TEST(LedgerRows, PolishLettersOfEveryStandardReachTheDocument) {
                    std::to_string(standard));
       StandardGuard guard(standard);
       const std::string expected = standard == 4 ? asStored : letters;
-      const Walk one = WalkRows<TWiersze>(ledger);
-      const Walk two = WalkRows<TWiersze2>(ledger);
+      const auto [one, two] = WalkBothVariants(ledger);
       ASSERT_EQ(one.elements.size(), 1u);
       ASSERT_EQ(two.elements.size(), 1u);
       EXPECT_EQ(one.elements[0].child("K_5").text().get(), expected);
