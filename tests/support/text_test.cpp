@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/letter_standard.h"
+
 namespace ledgerix {
 namespace {
 
@@ -19,11 +21,6 @@ const std::u16string kLetters1 =
 const std::u16string kLetters2 =
     u"\u0104\u2020\u00A9\u0088\u00E4\u02D8\u0098\u013E\u00AB"
     u"\u00A4\u0179\u00A8\u0165\u0103\u0155\u2014\u02DD\u0164";
-
-struct ParamStandardScope {
-  explicit ParamStandardScope(std::int32_t s) { ParamStandard = s; }
-  ~ParamStandardScope() { ParamStandard = 2; }
-};
 
 TEST(KonwertujZnaki, WholeTablesMapLetterForLetter) {
   const std::u16string* tables[] = {&kLetters1, &kLetters2, &kLetters3};
@@ -65,7 +62,7 @@ TEST(KonwertujZnaki, SharedCharactersFollowTheNamedStandards) {
 TEST(TekstXML, ConvertsFromTheRunStandardOnlyForOneAndTwo) {
   const std::u16string text = u"a < b & c \"'";
   for (int standard : {1, 2, 3, 4}) {
-    ParamStandardScope scope(standard);
+    testing_support::LetterStandardScope scope(standard);
     EXPECT_EQ(TekstXML(text, true), text);
     const std::u16string& source = standard == 1   ? kLetters1
                                    : standard == 2 ? kLetters2
