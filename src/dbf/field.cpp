@@ -20,6 +20,27 @@ bool AllBlanks(std::string_view raw) {
   return std::all_of(raw.begin(), raw.end(), [](char c) { return c == ' '; });
 }
 
+// What the value of a field type reads as.
+enum class Kind { kNumber, kMoment, kLogical, kText };
+
+Kind KindOf(char type) {
+  switch (type) {
+    case 'N':
+    case 'F':
+    case 'Y':
+    case 'I':
+    case 'B':
+      return Kind::kNumber;
+    case 'D':
+    case 'T':
+      return Kind::kMoment;
+    case 'L':
+      return Kind::kLogical;
+    default:
+      return Kind::kText;
+  }
+}
+
 }  // namespace
 
 TField::Reading TField::Number(dbf::Decimal& out) const {
@@ -94,12 +115,8 @@ const std::u16string& TField::AsString() const {
   const auto ascii = [&](std::string_view text) {
     for (const char c : text) text_.push_back(static_cast<char16_t>(c));
   };
-  switch (info_->type) {
-    case 'N':
-    case 'F':
-    case 'Y':
-    case 'I':
-    case 'B': {
+  switch (KindOf(info_->type)) {
+    case Kind::kNumber: {
       dbf::Decimal d;
       const Reading r = Number(d);
       if (r == Reading::kUnreadable) NoteUnreadable();
@@ -118,8 +135,7 @@ const std::u16string& TField::AsString() const {
       }
       break;
     }
-    case 'D':
-    case 'T': {
+    case Kind::kMoment: {
       std::int64_t days;
       std::uint32_t ms;
       const Reading r = Moment(days, ms);
@@ -139,12 +155,12 @@ const std::u16string& TField::AsString() const {
       ascii(std::string_view(buffer, static_cast<std::size_t>(n)));
       break;
     }
-    case 'L': {
+    case Kind::kLogical: {
       const int v = dbf::ParseLogical(raw);
       if (v >= 0) text_ = v == 1 ? u"True" : u"False";
       break;
     }
-    default:
+    case Kind::kText:
       platform::DecodeCodePageAppend(table_->file_->codePage(), dbf::TrimTrailing(raw), text_);
       break;
   }
@@ -184,26 +200,22 @@ bool TField::AsBoolean() const {
 }
 
 bool TField::IsNull() const {
-  switch (info_->type) {
-    case 'D':
-    case 'T': {
+  switch (KindOf(info_->type)) {
+    case Kind::kMoment: {
       std::int64_t days;
       std::uint32_t ms;
       return Moment(days, ms) != Reading::kValue;
     }
-    case 'L':
+    case Kind::kLogical:
       return dbf::ParseLogical(Raw()) < 0;
-    case 'N':
-    case 'F':
-    case 'Y':
-    case 'I':
-    case 'B': {
+    case Kind::kNumber: {
       dbf::Decimal d;
       return Number(d) != Reading::kValue;
     }
-    default:
-      return dbf::TrimTrailing(Raw()).empty();
+    case Kind::kText:
+      break;
   }
+  return dbf::TrimTrailing(Raw()).empty();
 }
 
 }  // namespace ledgerix
