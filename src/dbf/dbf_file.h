@@ -40,6 +40,11 @@ std::unique_ptr<ByteSource> MemorySource(std::string_view bytes);
 // The code page a dBase language-driver byte names, or 0 when it names none that can be decoded.
 int CodePageOfLanguageDriver(std::uint8_t languageDriver);
 
+// The first byte of a record slot: the deletion flag of a deleted record, or the end mark that
+// follows the last record.
+constexpr char kDeletedMark = '*';
+constexpr char kEndMark = 0x1A;
+
 struct FieldInfo {
   std::u16string name;       // cut at the first NUL, trailing blanks removed
   char type = 'C';           // the type letter as stored

@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/types.h"
 #include "dbf/dbf_file.h"
-#include "dbf/values.h"
+#include "dbf/field.h"
 
 namespace ledgerix {
 
@@ -54,65 +54,6 @@ class TUniConnection {
   bool connected_ = false;
   std::u16string directory_;  // Database as it was when connecting
   std::vector<TUniTable*> tables_;
-};
-
-// A stored value that could not be read: its record number (from 1) and its bytes.
-struct UnreadableValue {
-  std::int32_t record = 0;
-  std::string bytes;
-};
-
-// One column of the current row of an open table. A value that cannot be read reads as empty:
-// empty text, 0, the zero date; the column counts such values.
-class TField {
- public:
-  const std::u16string& FieldName() const { return info_->name; }
-  char DataType() const { return info_->type; }
-  std::uint32_t Size() const { return info_->length; }
-  std::uint8_t Decimals() const { return info_->decimals; }
-
-  // Text: character fields without trailing blanks and NULs, decoded in the table's code page;
-  // numbers as stored without the blanks around them; dates as YYYY-MM-DD; logicals as "True"
-  // or "False"; Visual FoxPro's binary numbers in decimal, date-times as YYYY-MM-DD HH:MM:SS;
-  // other types their stored text. The reference stays valid until the next read of this field.
-  const std::u16string& AsString() const;
-  std::int32_t AsInteger() const;
-  DateTime AsDateTime() const;
-  Amount AsCurrency() const;
-  bool AsBoolean() const;
-  // True when the value is blank or cannot be read in the field's type.
-  bool IsNull() const;
-  // The stored bytes of the value.
-  std::string_view Raw() const;
-
-  // The records whose value of this column was read as text (of a number or date column),
-  // number, date or amount but could not be read so and was taken as empty; each record counts
-  // once however often it is read. Blank values are empty, not unreadable.
-  std::int64_t UnreadableCount() const { return unreadable_.count; }
-  // The first of them by record number, at most kUnreadableSamples.
-  const std::vector<UnreadableValue>& UnreadableSamples() const { return unreadable_.first; }
-  static constexpr std::size_t kUnreadableSamples = 3;
-
- private:
-  friend class TUniTable;
-  TField(const TUniTable* table, const dbf::FieldInfo* info) : table_(table), info_(info) {}
-
-  enum class Reading { kBlank, kValue, kUnreadable };
-  // The value as a number or as a moment (days since the zero date and milliseconds).
-  Reading Number(dbf::Decimal& out) const;
-  Reading Moment(std::int64_t& days, std::uint32_t& milliseconds) const;
-  // Notes that the current row's value cannot be read.
-  void NoteUnreadable() const;
-
-  const TUniTable* table_;
-  const dbf::FieldInfo* info_;
-  mutable std::u16string text_;
-  struct Unreadable {
-    std::int64_t count = 0;
-    std::uint64_t nextPlace = 0;  // places of the walk before this one are counted
-    std::vector<UnreadableValue> first;
-  };
-  mutable Unreadable unreadable_;
 };
 
 // A table of the connection's directory, opened in ascending order of one column. Only a small
@@ -169,6 +110,8 @@ class TUniTable {
  private:
   friend class TField;
   friend class TUniConnection;
+  // The error of a record that cannot be read from the file.
+  TableError CannotRead() const;
   void BuildOrder(int orderField);
   void Load(std::uint32_t slot);
   void LoadEmpty();

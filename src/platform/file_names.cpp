@@ -6,6 +6,21 @@
 
 namespace ledgerix::platform {
 
+bool IsSingleName(std::u16string_view name) {
+  // ":" names a drive or a stream on Windows.
+  const std::u16string_view breaks = PathSeparator() == u'\\' ? u"/\\:" : u"/\\";
+  return !name.empty() && name != u"." && name != u".." &&
+         name.find_first_of(breaks) == std::u16string_view::npos;
+}
+
+bool IsPathSeparator(char16_t c) {
+  return c == u'/' || c == PathSeparator();
+}
+
+bool StartsAsNetworkPath(std::u16string_view path) {
+  return path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
+}
+
 bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern) {
   // Iterative wildcard match with one backtrack point: linear in practice, never exponential.
   size_t n = 0, p = 0;

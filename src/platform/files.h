@@ -16,6 +16,14 @@ char16_t PathSeparator();
 // drive or a stream).
 bool IsSingleName(std::u16string_view name);
 
+// True for a character that separates the names of a path on this system: "/", and on Windows
+// "\" as well.
+bool IsPathSeparator(char16_t c);
+// True when the path starts with two separators, the form of a network path. Only Windows
+// supports network paths; elsewhere such a path names nothing, and on Windows only one that has
+// nothing but separators after them.
+bool StartsAsNetworkPath(std::u16string_view path);
+
 bool DirectoryExists(const std::u16string& path);
 // Creates one directory level. Returns false when it cannot be created.
 bool CreateDirectoryLevel(const std::u16string& path);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -16,11 +15,14 @@
 #include "dbf/dbf_file.h"
 #include "dbf/values.h"
 #include "dbf_writer.h"
+#include "testing/stored_values.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
 namespace {
 
+using testing_support::DoubleBytes;
+using testing_support::LittleEndian;
 using tools::DbfColumn;
 using tools::DbfWriter;
 
@@ -79,20 +81,6 @@ TEST_P(ConversionTest, ReadsTheValueAsEveryType) {
 }
 
 const std::string kNul8(8, '\0');
-
-// The low bytes of a value, least significant first.
-std::string LittleEndian(std::int64_t value, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i)
-    out.push_back(static_cast<char>(static_cast<std::uint64_t>(value) >> (8 * i) & 0xFF));
-  return out;
-}
-
-std::string DoubleBytes(double value) {
-  std::int64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return LittleEndian(bits, 8);
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ConversionTest,

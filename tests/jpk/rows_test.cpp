@@ -14,6 +14,7 @@
 #include "platform/codepage.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
+#include "testing/letter_standard.h"
 
 namespace ledgerix {
 namespace {
@@ -25,7 +26,7 @@ using ::testing::Pair;
 using testing_support::Children;
 using testing_support::Elements;
 using testing_support::SectionLedger;
-using testing_support::StandardGuard;
+using testing_support::LetterStandardScope;
 using tools::DbfWriter;
 using Leaves = std::vector<std::pair<std::string, std::string>>;
 
@@ -274,7 +275,7 @@ TEST(LedgerRows, PolishLettersOfEveryStandardReachTheDocument) {
     for (const int standard : {stored, 4}) {
       SCOPED_TRACE("stored in " + std::to_string(stored) + ", run standard " +
                    std::to_string(standard));
-      StandardGuard guard(standard);
+      LetterStandardScope guard(standard);
       const std::string expected = standard == 4 ? asStored : letters;
       const auto [one, two] = WalkBothVariants(ledger);
       ASSERT_EQ(one.elements.size(), 1u);

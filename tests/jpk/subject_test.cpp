@@ -10,6 +10,7 @@
 #include "jpk/control.h"
 #include "jpk/header.h"
 #include "testing/schema.h"
+#include "testing/letter_standard.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 using testing_support::ChildNames;
 using testing_support::SectionDocument;
-using testing_support::StandardScope;
+using testing_support::LetterStandardScope;
 using testing_support::Tree;
 
 struct Address {
@@ -275,7 +276,7 @@ TEST(SubjectSection, EachUstawEmptiesTheValuesOfTheOther) {
 // The name and the address are converted to the document's letters; the NIP, the REGON and the
 // e-mail are not.
 TEST(SubjectSection, NameAndAddressAreConvertedOtherValuesNot) {
-  StandardScope standard(2);  // code page 852: "ą" arrives as U+0104
+  LetterStandardScope standard(2);  // code page 852: "ą" arrives as U+0104
   Address a;
   a.nazwa = u" Firma \u0104 ";
   a.regon = u"\u0104";

@@ -11,6 +11,7 @@
 #include "ledger_writer.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
+#include "testing/letter_standard.h"
 #include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
@@ -78,7 +79,7 @@ constexpr DateTime kMade = 45323 + 10.0 / 24;
 TEST(TableSectionsSchema, DocumentsOfBothVariantsValidate) {
   for (const int variant : {1, 2}) {
     SCOPED_TRACE("variant " + std::to_string(variant));
-    const testing_support::StandardGuard standard(2);
+    const testing_support::LetterStandardScope standard(2);
     SectionLedger ledger;
     WriteTables(ledger);
     const auto doc = ledger.Document(

@@ -49,5 +49,20 @@ TEST(CodePages, EverySupportedCodePageMatchesItsTableBothWays) {
   EXPECT_EQ(EncodeCodePage(1252, u"ąść"), "???");
 }
 
+// Mazovia is code page 437 with the eighteen Polish letters at their own bytes (ó stays where
+// 437 has it); every other byte decodes as in 437.
+TEST(CodePages, MazoviaIs437WithThePolishLetters) {
+  const std::string letters =
+      "\x8F\x95\x90\x9C\xA5\xA3\x98\xA0\xA1\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7";
+  EXPECT_EQ(DecodeCodePage(620, letters), u"ĄĆĘŁŃÓŚŹŻąćęłńóśźż");
+  std::string others;
+  for (int b = 0; b < 256; ++b) {
+    if (letters.find(static_cast<char>(b)) == std::string::npos)
+      others.push_back(static_cast<char>(b));
+  }
+  ASSERT_EQ(others.size(), 256u - letters.size());
+  EXPECT_EQ(DecodeCodePage(620, others), DecodeCodePage(437, others));
+}
+
 }  // namespace
 }  // namespace ledgerix::platform

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/unicode.h"
 #include "platform/files.h"
 #include "testing/temp_dir.h"
 
@@ -52,6 +53,31 @@ TEST(PathRules, DoubledSeparatorInsideNamesTheSameDirectory) {
   std::string bytes;
   EXPECT_TRUE(ReadWholeFile(doubled + u"a.txt", bytes));
   EXPECT_EQ(bytes, "abc");
+}
+
+// A single name holds no separator of either system (nor, on Windows, a drive's ":"); a path
+// that starts with two separators of the host has the network form.
+TEST(PathRules, SingleNamesAndNetworkForms) {
+  const struct Case {
+    const char16_t* text;
+    bool singleOnLinux, singleOnWindows, networkOnLinux, networkOnWindows;
+  } cases[] = {
+      {u"a.txt", true, true, false, false},    {u"", false, false, false, false},
+      {u".", false, false, false, false},      {u"..", false, false, false, false},
+      {u"...", true, true, false, false},      {u"a/b", false, false, false, false},
+      {u"a\\b", false, false, false, false},   {u"c:x", true, false, false, false},
+      {u"//server", false, false, true, true}, {u"\\\\server", false, false, false, true},
+      {u"/\\x", false, false, false, true},    {u"/a//b", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text = c.text;
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    EXPECT_EQ(IsSingleName(text), kWindows ? c.singleOnWindows : c.singleOnLinux);
+    EXPECT_EQ(StartsAsNetworkPath(text), kWindows ? c.networkOnWindows : c.networkOnLinux);
+  }
+  EXPECT_TRUE(IsPathSeparator(u'/'));
+  EXPECT_EQ(IsPathSeparator(u'\\'), kWindows);
+  EXPECT_FALSE(IsPathSeparator(u':'));
 }
 
 TEST(PathRules, DirectoriesAreMadeOneLevelAtATime) {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
+#include "testing/letter_standard.h"
+
 namespace ledgerix {
 namespace {
 
@@ -13,17 +16,14 @@ using Strings = std::vector<std::u16string>;
 
 // The letter order of every table: ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź.
 const std::u16string kLetters3 = u"ąćęłńóśżźĄĆĘŁŃÓŚŻŹ";
-const std::u16string kLetters1 =
-    u"\u2020\u0164\u2018\u2019\u00A4\u02D8\u017E\u00A7\u00A6"
-    u"\u0179\u2022\u0090\u015B\u0104\u0141\u0098\u02C7\u00A0";
-const std::u16string kLetters2 =
-    u"\u0104\u2020\u00A9\u0088\u00E4\u02D8\u0098\u013E\u00AB"
-    u"\u00A4\u0179\u00A8\u0165\u0103\u0155\u2014\u02DD\u0164";
 
-struct ParamStandardScope {
-  explicit ParamStandardScope(std::int32_t s) { ParamStandard = s; }
-  ~ParamStandardScope() { ParamStandard = 2; }
-};
+// Standards 1 and 2 hold each letter as the Windows-1250 character of its byte in Mazovia or in
+// code page 852.
+std::u16string LettersThrough(int codePage) {
+  return platform::DecodeCodePage(1250, platform::EncodeCodePage(codePage, kLetters3));
+}
+const std::u16string kLetters1 = LettersThrough(620);
+const std::u16string kLetters2 = LettersThrough(852);
 
 TEST(KonwertujZnaki, WholeTablesMapLetterForLetter) {
   const std::u16string* tables[] = {&kLetters1, &kLetters2, &kLetters3};
@@ -65,7 +65,7 @@ TEST(KonwertujZnaki, SharedCharactersFollowTheNamedStandards) {
 TEST(TekstXML, ConvertsFromTheRunStandardOnlyForOneAndTwo) {
   const std::u16string text = u"a < b & c \"'";
   for (int standard : {1, 2, 3, 4}) {
-    ParamStandardScope scope(standard);
+    testing_support::LetterStandardScope scope(standard);
     EXPECT_EQ(TekstXML(text, true), text);
     const std::u16string& source = standard == 1   ? kLetters1
                                    : standard == 2 ? kLetters2

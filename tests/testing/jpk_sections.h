@@ -57,20 +57,6 @@ class SectionLedger {
   TLogFile* previousLog_;
 };
 
-// Sets the run's character standard for a scope and restores it at the end.
-class StandardGuard {
- public:
-  explicit StandardGuard(std::int32_t standard) : saved_(ParamStandard) {
-    ParamStandard = standard;
-  }
-  ~StandardGuard() { ParamStandard = saved_; }
-  StandardGuard(const StandardGuard&) = delete;
-  StandardGuard& operator=(const StandardGuard&) = delete;
-
- private:
-  std::int32_t saved_;
-};
-
 // The name and text of each child element, in document order.
 std::vector<std::pair<std::string, std::string>> Children(pugi::xml_node node);
 // The children of `parent` named `name`.

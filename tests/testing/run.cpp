@@ -30,8 +30,9 @@ namespace ledgerix::testing_support {
 
 namespace {
 
-// A file of its own for each started program's standard error.
-std::filesystem::path ErrorFile(const std::filesystem::path& workingDirectory) {
+// A file of its own for each started program's standard error or output.
+std::filesystem::path StreamFile(const std::filesystem::path& workingDirectory,
+                                 const std::string& stream) {
   static std::atomic<unsigned> started{0};
 #ifdef _WIN32
   const unsigned long self = ::GetCurrentProcessId();
@@ -39,7 +40,7 @@ std::filesystem::path ErrorFile(const std::filesystem::path& workingDirectory) {
   const long self = ::getpid();
 #endif
   return workingDirectory /
-         (".stderr-" + std::to_string(self) + "-" + std::to_string(started.fetch_add(1)));
+         ("." + stream + "-" + std::to_string(self) + "-" + std::to_string(started.fetch_add(1)));
 }
 
 #ifdef _WIN32
@@ -76,7 +77,8 @@ StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,
                             const std::filesystem::path& workingDirectory) {
   StartedProgram result;
-  result.errorFile = ErrorFile(workingDirectory);
+  result.errorFile = StreamFile(workingDirectory, "stderr");
+  result.outputFile = StreamFile(workingDirectory, "stdout");
   std::wstring commandLine = Quoted(program.wstring());
   for (const std::string& a : args) commandLine += L" " + Quoted(Wide(a));
 
@@ -84,15 +86,18 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   const HANDLE err =
       ::CreateFileW(result.errorFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE out =
+      ::CreateFileW(result.outputFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inherit, OPEN_EXISTING, 0, nullptr);
-  if (err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)
+  if (err == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)
     throw std::runtime_error("cannot redirect the standard handles");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in;
-  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdOutput = out;
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring directory = workingDirectory.wstring();
@@ -100,6 +105,7 @@ StartedProgram StartProgram(const std::filesystem::path& program,
       ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                        nullptr, directory.c_str(), &startup, &process);
   ::CloseHandle(err);
+  ::CloseHandle(out);
   ::CloseHandle(in);
   if (!started) throw std::runtime_error("cannot start " + program.string());
   ::CloseHandle(process.hThread);
@@ -116,7 +122,9 @@ RunResult WaitProgram(const StartedProgram& started) {
   RunResult result;
   result.exitCode = static_cast<int>(code);
   result.standardError = ReadFile(started.errorFile);
+  result.standardOutput = ReadFile(started.outputFile);
   std::filesystem::remove(started.errorFile);
+  std::filesystem::remove(started.outputFile);
   return result;
 }
 
@@ -126,7 +134,8 @@ StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,
                             const std::filesystem::path& workingDirectory) {
   StartedProgram result;
-  result.errorFile = ErrorFile(workingDirectory);
+  result.errorFile = StreamFile(workingDirectory, "stderr");
+  result.outputFile = StreamFile(workingDirectory, "stdout");
   std::vector<std::string> argvStore{program.string()};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -139,6 +148,8 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 2, result.errorFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, result.outputFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
@@ -156,7 +167,9 @@ RunResult WaitProgram(const StartedProgram& started) {
   RunResult result;
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.standardError = ReadFile(started.errorFile);
+  result.standardOutput = ReadFile(started.outputFile);
   std::filesystem::remove(started.errorFile);
+  std::filesystem::remove(started.outputFile);
   return result;
 }
 

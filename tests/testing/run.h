@@ -10,6 +10,7 @@ namespace ledgerix::testing_support {
 struct RunResult {
   int exitCode = -1;
   std::string standardError;
+  std::string standardOutput;
 };
 
 // Runs a program with the arguments in the working directory and waits for it.
@@ -18,8 +19,9 @@ RunResult RunProgram(const std::filesystem::path& program, const std::vector<std
 
 // A program started without waiting for it, so that several run at the same time.
 struct StartedProgram {
-  std::intptr_t process = -1;       // the process id, or the process handle on Windows
-  std::filesystem::path errorFile;  // its standard error
+  std::intptr_t process = -1;        // the process id, or the process handle on Windows
+  std::filesystem::path errorFile;   // its standard error
+  std::filesystem::path outputFile;  // and its standard output
 };
 StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,

@@ -31,20 +31,6 @@ class SectionDocument {
   pugi::xml_document doc_;
 };
 
-// Sets the run's input character standard for one test and puts the previous one back.
-class StandardScope {
- public:
-  explicit StandardScope(std::int32_t standard) : saved_(ParamStandard) {
-    ParamStandard = standard;
-  }
-  ~StandardScope() { ParamStandard = saved_; }
-  StandardScope(const StandardScope&) = delete;
-  StandardScope& operator=(const StandardScope&) = delete;
-
- private:
-  std::int32_t saved_;
-};
-
 // An element and everything below it, one element a line, indented by two per level:
 // the name, its attributes as ` @name="value"`, and the text of a leaf as ` = "text"`.
 std::string Tree(pugi::xml_node node);

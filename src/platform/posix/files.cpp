@@ -23,12 +23,6 @@ std::string Native(const std::u16string& path) {
   return Utf16ToUtf8(path);
 }
 
-// A path that starts with two separators is the network form, which this build does not
-// support: such a path names nothing.
-bool IsNetworkForm(const std::u16string& path) {
-  return path.size() >= 2 && path[0] == u'/' && path[1] == u'/';
-}
-
 std::u16string SystemMessage(int err) {
   return Utf8ToUtf16(std::strerror(err));
 }
@@ -58,26 +52,21 @@ char16_t PathSeparator() {
   return u'/';
 }
 
-bool IsSingleName(std::u16string_view name) {
-  return !name.empty() && name != u"." && name != u".." &&
-         name.find_first_of(u"/\\") == std::u16string_view::npos;
-}
-
 bool DirectoryExists(const std::u16string& path) {
-  if (path.empty() || IsNetworkForm(path)) return false;
+  if (path.empty() || StartsAsNetworkPath(path)) return false;
   struct stat st;
   return ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool CreateDirectoryLevel(const std::u16string& path) {
-  if (path.empty() || IsNetworkForm(path)) return false;
+  if (path.empty() || StartsAsNetworkPath(path)) return false;
   std::string native = Native(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   return ::mkdir(native.c_str(), 0777) == 0;
 }
 
 bool FileExists(const std::u16string& path) {
-  if (path.empty() || IsNetworkForm(path)) return false;
+  if (path.empty() || StartsAsNetworkPath(path)) return false;
   struct stat st;
   return ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
@@ -99,7 +88,7 @@ std::u16string ExecutableDirectory() {
 
 std::vector<std::u16string> DirectoryEntries(const std::u16string& directory) {
   std::vector<std::u16string> names;
-  if (IsNetworkForm(directory)) return names;
+  if (StartsAsNetworkPath(directory)) return names;
   DIR* dir = ::opendir(directory.empty() ? "." : Native(directory).c_str());
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
@@ -113,7 +102,7 @@ std::vector<std::u16string> DirectoryEntries(const std::u16string& directory) {
 
 bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   bytes.clear();
-  if (IsNetworkForm(path)) return false;
+  if (StartsAsNetworkPath(path)) return false;
   const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buf[65536];
@@ -163,7 +152,7 @@ struct AtomicFile::Impl {
 };
 
 AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl_(new Impl) {
-  if (IsNetworkForm(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
+  if (StartsAsNetworkPath(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
   impl_->targetPath = Native(target_);
   // The temporary file has a short name of its own in the target's directory, so that it fits
   // wherever the target's name fits; it is unique among processes and among files of this
@@ -216,7 +205,7 @@ void AtomicFile::Commit() {
 }
 
 void AtomicFile::CommitAs(const std::u16string& target) {
-  if (IsNetworkForm(target)) {
+  if (StartsAsNetworkPath(target)) {
     impl_->Discard();
     ThrowSystemError(u"Cannot replace", target, ENOENT);
   }
@@ -265,7 +254,7 @@ Move MoveIfAbsent(const std::string& from, const std::string& to, int& err) {
 
 bool AtomicFile::CommitNew(const std::u16string& target) {
   try {
-    if (IsNetworkForm(target)) ThrowSystemError(u"Cannot create", target, ENOENT);
+    if (StartsAsNetworkPath(target)) ThrowSystemError(u"Cannot create", target, ENOENT);
     impl_->Close(target);
     const std::string native = Native(target);
     int err = 0;
@@ -288,7 +277,7 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
 }
 
 FileLock::FileLock(const std::u16string& lockPath) {
-  if (IsNetworkForm(lockPath)) ThrowSystemError(u"Cannot lock", lockPath, ENOENT);
+  if (StartsAsNetworkPath(lockPath)) ThrowSystemError(u"Cannot lock", lockPath, ENOENT);
   const std::string native = Native(lockPath);
   int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   // A lock file that is already there locks as well when it can only be read.

@@ -69,11 +69,6 @@ char16_t PathSeparator() {
   return u'\\';
 }
 
-bool IsSingleName(std::u16string_view name) {
-  return !name.empty() && name != u"." && name != u".." &&
-         name.find_first_of(u"/\\:") == std::u16string_view::npos;
-}
-
 bool DirectoryExists(const std::u16string& path) {
   const DWORD attributes = Attributes(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -1,25 +1,15 @@
 #include "platform/win32/native.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/unicode.h"
+#include "platform/files.h"
 
 namespace ledgerix::platform::win32 {
 
-namespace {
-
-bool IsSeparator(char16_t c) {
-  return c == u'\\' || c == u'/';
-}
-
-}  // namespace
-
 bool NamesNothing(const std::u16string& path) {
-  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return false;
-  for (std::size_t i = 2; i < path.size(); ++i) {
-    if (!IsSeparator(path[i])) return false;
-  }
-  return true;
+  return StartsAsNetworkPath(path) && std::all_of(path.begin() + 2, path.end(), IsPathSeparator);
 }
 
 std::wstring NativePath(const std::u16string& path) {
@@ -27,7 +17,7 @@ std::wstring NativePath(const std::u16string& path) {
   native.reserve(path.size());
   for (std::size_t i = 0; i < path.size(); ++i) {
     const char16_t c = path[i];
-    if (i > 1 && IsSeparator(c) && IsSeparator(path[i - 1])) continue;
+    if (i > 1 && IsPathSeparator(c) && IsPathSeparator(path[i - 1])) continue;
     native.push_back(static_cast<wchar_t>(c));
   }
   return native;
