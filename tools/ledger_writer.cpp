@@ -118,6 +118,36 @@ void VariedRow(const VariedTexts& texts, long i, long rows, int variant,
 
 }  // namespace
 
+namespace {
+
+DbfColumn Amount(const char* name, AmountWidth width) {
+  return {name, 'N', width.length, width.decimals};
+}
+
+// K1 to K15, the columns of both form variants.
+std::vector<DbfColumn> CommonRowColumns(AmountWidth amounts) {
+  std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
+                                    {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
+  for (int k = 7; k <= 15; ++k) {
+    columns.push_back(Amount("K", amounts));
+    columns.back().name.append(std::to_string(k));
+  }
+  return columns;
+}
+
+void AddVariantTwoRowColumns(std::vector<DbfColumn>& columns, AmountWidth amounts) {
+  columns.push_back({"K16A", 'C', 100});
+  columns.push_back(Amount("K16B", amounts));
+  columns.push_back({"K17", 'C', 100});
+}
+
+}  // namespace
+
+std::vector<DbfColumn> HeaderColumns() {
+  return {{"DWYTW", 'D', 8}, {"WARFORM", 'N', 1}, {"DOD", 'D', 8},
+          {"DDO", 'D', 8},   {"KODWAL", 'C', 3},  {"KODURZEDU", 'C', 4}};
+}
+
 std::vector<DbfColumn> SubjectColumns() {
   return {{"NAZWA", 'C', 120},   {"REGON", 'C', 14},    {"KODKRAJU", 'C', 2}, {"WOJEWODZ", 'C', 36},
           {"POWIAT", 'C', 36},   {"GMINA", 'C', 36},    {"ULICA", 'C', 65},   {"NRDOMU", 'C', 9},
@@ -125,23 +155,34 @@ std::vector<DbfColumn> SubjectColumns() {
           {"NIP", 'C', 10}};
 }
 
-std::vector<DbfColumn> InfoColumns() {
-  return {{"LP", 'N', 5},     {"P1", 'N', 16, 2}, {"P2", 'N', 16, 2}, {"P3", 'N', 16, 2},
-          {"P4", 'N', 16, 2}, {"P5A", 'D', 8},    {"P5B", 'N', 16, 2}};
+std::vector<DbfColumn> InfoColumns(AmountWidth amounts) {
+  std::vector<DbfColumn> columns = {{"LP", 'N', 5}};
+  for (const char* name : {"P1", "P2", "P3", "P4"}) columns.push_back(Amount(name, amounts));
+  columns.push_back({"P5A", 'D', 8});
+  columns.push_back(Amount("P5B", amounts));
+  return columns;
 }
 
-std::vector<DbfColumn> RowColumns(int variant) {
-  std::vector<DbfColumn> columns = {{"K1", 'N', 9},   {"K2", 'D', 8},   {"K3", 'C', 20},
-                                    {"K4", 'C', 100}, {"K5", 'C', 100}, {"K6", 'C', 100}};
-  for (int k = 7; k <= 15; ++k)
-    columns.push_back({std::string("K").append(std::to_string(k)), 'N', 16, 2});
+std::vector<DbfColumn> InventoryColumns(AmountWidth amounts) {
+  std::vector<DbfColumn> columns = {{"LP", 'N', 5}, {"P5A", 'D', 8}};
+  columns.push_back(Amount("P5B", amounts));
+  return columns;
+}
+
+std::vector<DbfColumn> RowColumns(int variant, AmountWidth amounts) {
+  std::vector<DbfColumn> columns = CommonRowColumns(amounts);
   if (variant == 1) {
     columns.push_back({"K16", 'C', 100});
   } else {
-    columns.push_back({"K16A", 'C', 100});
-    columns.push_back({"K16B", 'N', 16, 2});
-    columns.push_back({"K17", 'C', 100});
+    AddVariantTwoRowColumns(columns, amounts);
   }
+  return columns;
+}
+
+std::vector<DbfColumn> RowColumnsOfBothVariants(AmountWidth amounts) {
+  std::vector<DbfColumn> columns = CommonRowColumns(amounts);
+  columns.push_back({"K16", 'C', 100});
+  AddVariantTwoRowColumns(columns, amounts);
   return columns;
 }
 
@@ -151,13 +192,7 @@ void WriteLedger(const LedgerOptions& o) {
   if (!dir.empty()) std::filesystem::create_directories(dir);
   const int s = o.standard;
   {
-    DbfWriter t({{"DWYTW", 'D', 8},
-                 {"WARFORM", 'N', 1},
-                 {"DOD", 'D', 8},
-                 {"DDO", 'D', 8},
-                 {"KODWAL", 'C', 3},
-                 {"KODURZEDU", 'C', 4}},
-                dir + "KPNAGL.dbf", o.languageDriver);
+    DbfWriter t(HeaderColumns(), dir + "KPNAGL.dbf", o.languageDriver);
     if (!o.emptyHeader) {
       t.AddRow({DbfWriter::Date(2024, 2, 1), std::to_string(o.warform < 0 ? o.variant : o.warform),
                 DbfWriter::Date(2024, 1, 1), DbfWriter::Date(2024, 1, 31), "PLN", "1471"});
@@ -181,8 +216,7 @@ void WriteLedger(const LedgerOptions& o) {
     t.Finish();
   }
   if (o.variant == 2) {
-    DbfWriter t({{"LP", 'N', 5}, {"P5A", 'D', 8}, {"P5B", 'N', 16, 2}}, dir + "KPSPIS.dbf",
-                o.languageDriver);
+    DbfWriter t(InventoryColumns(), dir + "KPSPIS.dbf", o.languageDriver);
     t.AddRow({"1", DbfWriter::Date(2024, 1, 1), Money(500000)});
     t.AddRow({"2", DbfWriter::Date(2024, 1, 31), Money(750025)});
     t.Finish();

@@ -30,11 +30,23 @@ struct LedgerOptions {
   bool shuffle = false;
 };
 
-// The columns of the subject table KPPODM1, the info table KPINFO and the rows table KPWIERSZ of
-// a form variant, as the ledger's tables have them.
+// The length and decimals of a table's amount columns.
+struct AmountWidth {
+  int length = 16;
+  int decimals = 2;
+};
+
+// The columns of the ledger's tables, as the ledger writer writes them: the header table KPNAGL,
+// the subject table KPPODM1, the info table KPINFO, the inventory table KPSPIS and the rows table
+// KPWIERSZ of a form variant. Tables of tests that store wider amounts give their width.
+std::vector<DbfColumn> HeaderColumns();
 std::vector<DbfColumn> SubjectColumns();
-std::vector<DbfColumn> InfoColumns();
-std::vector<DbfColumn> RowColumns(int variant);
+std::vector<DbfColumn> InfoColumns(AmountWidth amounts = {});
+std::vector<DbfColumn> InventoryColumns(AmountWidth amounts = {});
+std::vector<DbfColumn> RowColumns(int variant, AmountWidth amounts = {});
+// A rows table that either variant's rows writer can walk: K1 to K15, then K16 of variant 1 and
+// K16A, K16B, K17 of variant 2.
+std::vector<DbfColumn> RowColumnsOfBothVariants(AmountWidth amounts = {});
 
 // Writes the tables, making the directory when it is missing; throws std::runtime_error when they
 // cannot be written.

@@ -2,11 +2,15 @@
 // writes a sample KPIR ledger (KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for variant 2, KPSPIS) into
 // DIR, with the Polish letters of its texts in the given character standard. --varied gives rows
 // of varied contractors, descriptions and amounts (deleted rows spread among them); --shuffle
-// writes the rows in a fixed pseudo-random order of K1.
+// writes the rows in a fixed pseudo-random order of K1. --help prints the usage.
+//
+// Exit codes: 0 written, 1 the tables could not be written, 2 the arguments are wrong (the reason
+// on standard error, nothing written).
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "ledger_writer.h"
 
@@ -14,44 +18,73 @@ namespace {
 
 using Options = ledgerix::tools::LedgerOptions;
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: mkledger DIR [--variant 1|2] [--rows N] [--standard 1-4] [--deleted N] "
-               "[--varied] [--shuffle]\n");
+constexpr const char* kUsage =
+    "usage: mkledger DIR [--variant 1|2] [--rows N] [--standard 1-4] [--deleted N] [--varied] "
+    "[--shuffle]\n"
+    "       mkledger --help\n";
+
+// Rows and deleted rows beyond this are no sample a disk would hold.
+constexpr long kMostRows = 100'000'000;
+
+// The whole text as a number from `least` to `most`.
+bool Number(std::string_view text, long least, long most, long& value) {
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && stop == end && value >= least && value <= most;
 }
 
-bool Parse(int argc, char** argv, Options& o) {
-  if (argc < 2) return false;
+// The options from the arguments; an empty text, or why they are wrong.
+std::string Parse(int argc, char** argv, Options& o) {
+  if (argc < 2) return "no directory given";
   o.dir = argv[1];
+  // An option in the directory's place would otherwise become a directory of that name.
+  if (o.dir.empty() || o.dir.starts_with("-")) return "the first argument is the directory";
   for (int i = 2; i < argc; ++i) {
     const std::string name = argv[i];
     if (name == "--varied" || name == "--shuffle") {
       (name == "--varied" ? o.varied : o.shuffle) = true;
       continue;
     }
-    if (i + 1 >= argc) return false;
-    const long value = std::strtol(argv[++i], nullptr, 10);
-    if (name == "--variant" && (value == 1 || value == 2)) {
-      o.variant = static_cast<int>(value);
-    } else if (name == "--rows" && value >= 0) {
-      o.rows = value;
-    } else if (name == "--standard" && value >= 1 && value <= 4) {
-      o.standard = static_cast<int>(value);
-    } else if (name == "--deleted" && value >= 0) {
-      o.deleted = value;
-    } else {
-      return false;
+    struct Limits {
+      const char* name;
+      long least, most;
+    };
+    const Limits known[] = {{"--variant", 1, 2},
+                            {"--rows", 0, kMostRows},
+                            {"--standard", 1, 4},
+                            {"--deleted", 0, kMostRows}};
+    const Limits* option = nullptr;
+    for (const Limits& k : known) {
+      if (name == k.name) option = &k;
     }
+    if (option == nullptr) return "unknown option " + name;
+    if (i + 1 >= argc) return name + " needs a value";
+    const std::string text = argv[++i];
+    long value = 0;
+    if (!Number(text, option->least, option->most, value)) {
+      return name + " takes a number from " + std::to_string(option->least) + " to " +
+             std::to_string(option->most) + ", not \"" + text + "\"";
+    }
+    if (name == "--variant") o.variant = static_cast<int>(value);
+    if (name == "--rows") o.rows = value;
+    if (name == "--standard") o.standard = static_cast<int>(value);
+    if (name == "--deleted") o.deleted = value;
   }
-  return true;
+  return {};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+  }
   Options o;
-  if (!Parse(argc, argv, o)) {
-    Usage();
+  if (const std::string wrong = Parse(argc, argv, o); !wrong.empty()) {
+    std::fprintf(stderr, "mkledger: %s\n%s", wrong.c_str(), kUsage);
     return 2;
   }
   try {

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "base/error.h"
 #include "base/unicode.h"
+#include "build_settings.h"
 #include "platform/system.h"
 #include "support/runlog.h"
 #include "support/text.h"
@@ -45,7 +46,66 @@ void ZapamietajParametry(const std::vector<std::u16string>& p) {
 
 }  // namespace
 
+std::u16string Uzycie() {
+  std::string text = "LEDGERIX ";
+  text.append(build::kVersion).append(R"(: converts a revenue-and-expense ledger (KPIR) written as
+dBase III tables into the JPK_PKPIR audit file (XML, form variant 1 or 2).
+
+Usage: ledgerix LEDGER_DIR STANDARD [SUBDIRECTORY] [TARGET_DIR]
+       ledgerix --help | --version
+
+  LEDGER_DIR    directory with KPNAGL.dbf, KPPODM1.dbf, KPINFO.dbf, KPWIERSZ.dbf and, for form
+                variant 2, KPSPIS.dbf; the report file is written there too
+  STANDARD      how the ledger stores Polish letters: 1 Mazovia, 2 code page 852, 3 the letters
+                themselves, 4 no conversion
+  SUBDIRECTORY  optional subdirectory of the target directory, also part of the file name; one
+                name, without a path separator
+  TARGET_DIR    optional directory under which the XML file is written
+Parameters after the fourth are ignored.
+
+Files a run writes:
+  JPKKPnnn.xml      the document (JPKKP_SUB_nnn.xml with a subdirectory SUB), in the target
+                    directory followed by the subdirectory; nnn counts on from the highest there
+  LEDGERIX.rap      the report file in the ledger directory: the full path of the document
+  logs/LEDGERIX.log the run log beside the executable; every run appends its entries
+  logs/LEDGERIX.ERR the error summary in the current directory's logs, only after a run that
+                    logged an error (101 the log could not be made, 102 the log could not be
+                    saved, 103 the run logged an error)
+
+Error numbers of the log:
+  1001  no ledger directory given
+  1002  the standard is missing or not one of 1 to 4
+  1100  the output directory cannot be made, or the subdirectory is not one name
+  1200  the ledger directory cannot be used
+  1203  a table cannot be opened
+  1205  the info table is empty (the document is still saved)
+  1206  a column is missing or table data cannot be read
+  1301  the document cannot be written
+  1302  the document cannot be saved
+  1303  the saved document does not conform to the JPK_PKPIR schema
+  9999  any other error
+A successful export ends with the entry "Zakonczenie raportowania", error 0.
+
+The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
+from the files above), and 1 when the log directory cannot be made or the log cannot be read.
+LEDGERIX_SCHEMA_CHECK=0 in the environment turns the schema check of the document off.
+)");
+  return Utf8ToUtf16(text);
+}
+
 int Uruchom(const std::vector<std::u16string>& parametry) {
+  // Asked alone, the usage and the version are printed before the log is touched.
+  if (parametry.size() == 1 && parametry[0] == u"--help") {
+    platform::WriteStandardOutput(Uzycie());
+    return 0;
+  }
+  if (parametry.size() == 1 && parametry[0] == u"--version") {
+    std::u16string version = kTytulAplikacji;
+    version.append(u" ").append(Utf8ToUtf16(build::kVersion)).append(u"\n");
+    platform::WriteStandardOutput(version);
+    return 0;
+  }
+
   ParamStandard = 2;
   ParamSciezka.clear();
   ParamPodkatalog.clear();

@@ -13,6 +13,10 @@ std::vector<std::u16string> CommandLineParameters(int argc, char** argv);
 // this is one line on standard error: the title, ": " and the message.
 void ShowErrorMessage(const std::u16string& title, const std::u16string& message);
 
+// Writes a text to standard output as it stands (the usage, the version), in UTF-8 unless a
+// console shows it in its own characters.
+void WriteStandardOutput(const std::u16string& text);
+
 struct LocalTime {
   int year, month, day, hour, minute, second;
 };

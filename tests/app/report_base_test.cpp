@@ -14,6 +14,7 @@
 #include "dbf_writer.h"
 #include "platform/files.h"
 #include "support/runlog.h"
+#include "testing/log_lines.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -36,15 +37,8 @@ class ReportBaseTest : public ::testing::Test {
     Log = nullptr;
   }
 
-  // The lines of the last entry after its blank line, underline excluded.
   std::vector<std::u16string> LastEntry() const {
-    const auto& lines = log_->lines();
-    std::size_t start = lines.size();
-    while (start > 0 && !lines[start - 1].empty()) --start;
-    std::vector<std::u16string> entry(lines.begin() + static_cast<std::ptrdiff_t>(start),
-                                      lines.end());
-    if (!entry.empty() && entry.back() == std::u16string(80, u'-')) entry.pop_back();
-    return entry;
+    return testing_support::LastEntry(log_->lines());
   }
 
   std::unique_ptr<TRaport> Report(const std::u16string& ledger) {

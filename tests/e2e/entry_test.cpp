@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "ledger_writer.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
@@ -16,40 +17,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::CompareLines;
+using testing_support::Concat;
 using testing_support::ReadFile;
 using testing_support::RunProgram;
+using testing_support::StartEntry;
 using testing_support::SummaryFor;
 using Lines = std::vector<std::string>;
 
-const std::string kUnderline(80, '-');
-
-Lines StartEntry() {
-  return {"", "@DATE@ Operacja: Rozpoczęcie raportowania", "@TIME@   Błąd:    0: Ok",
-          "Opis:      "};
-}
-
 Lines ParameterEntry(const std::string& error, const std::string& description) {
-  return {"", "@DATE@ Operacja: Odczytanie parametrów programu", "@TIME@   Błąd: " + error,
-          "Opis:      " + description, kUnderline};
+  return testing_support::LogEntry("Odczytanie parametrów programu", error, {description});
 }
 
-Lines Concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-class EntryTest : public ::testing::Test {
- protected:
-  fs::path Log() const { return dir_.path() / "logs" / "LEDGERIX.log"; }
-  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
-  testing_support::RunResult Run(const std::vector<std::string>& args) {
-    return RunProgram(exe_, args, dir_.path());
-  }
-
-  testing_support::TempDir dir_;
-  fs::path exe_ = testing_support::InstallConverter(dir_.path());
-};
+using EntryTest = testing_support::ConverterRun;
 
 const std::string kMissingLedger = "1001: Brak pierwszego parametru przekazywanego do programu";
 const std::string kBadStandard = "1002: Brak drugiego parametru przekazywanego do programu";
@@ -59,7 +38,7 @@ TEST_F(EntryTest, NoParametersLogs1001AndWritesTheSummary) {
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.standardError, "");
   EXPECT_EQ(CompareLines(
-                ReadFile(Log()),
+                ReadFile(LogFile()),
                 Concat({testing_support::LogHeader(), StartEntry(),
                         ParameterEntry(kMissingLedger, "Brak scieżki do katalogu z raportami")})),
             "");
@@ -69,7 +48,7 @@ TEST_F(EntryTest, NoParametersLogs1001AndWritesTheSummary) {
 TEST_F(EntryTest, OneParameterLogsTheMissingStandard) {
   EXPECT_EQ(Run({dir_.path().string()}).exitCode, 0);
   EXPECT_EQ(CompareLines(
-                ReadFile(Log()),
+                ReadFile(LogFile()),
                 Concat({testing_support::LogHeader(), StartEntry(),
                         ParameterEntry(
                             kBadStandard,
@@ -89,7 +68,7 @@ TEST_F(EntryTest, EveryBadStandardIsRefusedAndTheNextRunAppends) {
                 ParameterEntry(kBadStandard,
                                "Błędna wartość parametru określającego standard polskich znaków")});
     expected.insert(expected.end(), run.begin(), run.end());
-    EXPECT_EQ(CompareLines(ReadFile(Log()), expected), "") << "[" << standard << "]";
+    EXPECT_EQ(CompareLines(ReadFile(LogFile()), expected), "") << "[" << standard << "]";
     EXPECT_EQ(ReadFile(Summary()), SummaryFor(kBadStandard));
   }
 }
@@ -114,7 +93,7 @@ TEST_F(EntryTest, EarlierLinesAreKeptWhateverTheirLineEnds) {
   dir_.WriteFile("logs/LEDGERIX.log", "first\nsecond\rthird \xB3");
   EXPECT_EQ(Run({}).exitCode, 0);
   EXPECT_EQ(CompareLines(
-                ReadFile(Log()),
+                ReadFile(LogFile()),
                 Concat({{"first", "second", "third ł"},
                         StartEntry(),
                         ParameterEntry(kMissingLedger, "Brak scieżki do katalogu z raportami")})),
@@ -124,13 +103,52 @@ TEST_F(EntryTest, EarlierLinesAreKeptWhateverTheirLineEnds) {
 TEST_F(EntryTest, SummaryIsWrittenInTheWorkingDirectoryOnly) {
   testing_support::TempDir elsewhere;
   EXPECT_EQ(RunProgram(exe_, {}, elsewhere.path()).exitCode, 0);
-  EXPECT_TRUE(fs::exists(Log()));
+  EXPECT_TRUE(fs::exists(LogFile()));
   EXPECT_FALSE(fs::exists(Summary()));
   EXPECT_FALSE(fs::exists(elsewhere.path() / "logs"));
 
   elsewhere.MakeDir("logs");
   EXPECT_EQ(RunProgram(exe_, {}, elsewhere.path()).exitCode, 0);
   EXPECT_EQ(ReadFile(elsewhere.path() / "logs" / "LEDGERIX.ERR"), SummaryFor(kMissingLedger));
+}
+
+TEST_F(EntryTest, HelpAndVersionAlonePrintOnStandardOutputAndWriteNothing) {
+  std::string version = "LEDGERIX ";
+  version.append(build::kVersion).append("\n");
+  for (const std::string option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    testing_support::TempDir elsewhere;
+    const auto result = RunProgram(exe_, {option}, elsewhere.path());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    // Neither the log beside the executable nor the summary in the working directory.
+    EXPECT_EQ(dir_.Names(), Lines{exe_.filename().string()});
+    EXPECT_EQ(elsewhere.Names(), Lines{});
+    if (option == "--version") {
+      EXPECT_EQ(result.standardOutput, version);
+      continue;
+    }
+    EXPECT_TRUE(result.standardOutput.starts_with(version.substr(0, version.size() - 1) + ":"))
+        << result.standardOutput;
+    for (const char* named :
+         {"LEDGER_DIR",   "STANDARD",     "SUBDIRECTORY", "TARGET_DIR",   "--help", "--version",
+          "LEDGERIX.log", "LEDGERIX.ERR", "LEDGERIX.rap", "JPKKPnnn.xml", "1001",   "1002",
+          "1100",         "1200",         "1203",         "1205",         "1206",   "1301",
+          "1302",         "1303",         "9999"}) {
+      EXPECT_NE(result.standardOutput.find(named), std::string::npos) << named;
+    }
+  }
+}
+
+TEST_F(EntryTest, HelpOrVersionWithOtherParametersIsAnOrdinaryRun) {
+  for (const Lines& args : {Lines{"--help", "3"}, Lines{"--version", "x"}, Lines{"--HELP"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    fs::remove_all(dir_.path() / "logs");
+    const auto result = Run(args);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_TRUE(fs::exists(LogFile()));
+  }
 }
 
 TEST_F(EntryTest, LogDirectoryThatCannotBeMadeEndsWithExitCodeOne) {

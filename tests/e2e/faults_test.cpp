@@ -29,32 +29,19 @@ using testing_support::ReadFile;
 using testing_support::TmpfsMount;
 using Lines = std::vector<std::string>;
 
-Lines Entry(const std::string& operation, const std::string& error, const Lines& description) {
-  Lines lines = {"", "@DATE@ Operacja: " + operation, "@TIME@   Błąd: " + error};
-  for (size_t i = 0; i < description.size(); ++i) {
-    lines.push_back((i == 0 ? "Opis:      " : std::string(11, ' ')) + description[i]);
-  }
-  lines.push_back(std::string(80, '-'));
-  return lines;
-}
-
-const Lines kStartEntry = {"", "@DATE@ Operacja: Rozpoczęcie raportowania",
-                           "@TIME@   Błąd:    0: Ok", "Opis:      "};
+const auto Entry = testing_support::LogEntry;
 
 // The converter installed in bin/, so its log is bin/logs/LEDGERIX.log, run from the test's
 // directory, so the error summary is logs/LEDGERIX.ERR there: a fault of the log's disk leaves
 // the summary's alone.
-class Faults : public ::testing::Test {
+class Faults : public testing_support::ConverterRun {
  protected:
-  Faults() { dir_.MakeDir("logs"); }
+  Faults() : ConverterRun("bin") { dir_.MakeDir("logs"); }
 
   std::string Ledger(int i = 0) const {
     return (dir_.path() / ("ledger" + std::to_string(i))).string() + testing_support::Separator();
   }
-  std::string Out() const { return (dir_.path() / "out").string() + testing_support::Separator(); }
-  fs::path LogDir() const { return dir_.path() / "bin" / "logs"; }
-  fs::path LogFile() const { return LogDir() / "LEDGERIX.log"; }
-  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
+  fs::path LogDir() const { return LogFile().parent_path(); }
   fs::path Report(int i = 0) const { return fs::path(Ledger(i)) / "LEDGERIX.rap"; }
 
   void WriteLedger(long rows, int i = 0) const {
@@ -65,24 +52,8 @@ class Faults : public ::testing::Test {
   }
 
   testing_support::RunResult Run(int i = 0) const {
-    return testing_support::RunProgram(exe_, {Ledger(i), "3", "", Out()}, dir_.path());
+    return ConverterRun::Run({Ledger(i), "3", "", Out()});
   }
-
-  // The log of one run that logged these entries after its start entry.
-  std::string CompareSingleRunLog(const Lines& entries) const {
-    Lines expected = testing_support::LogHeader();
-    expected.insert(expected.end(), kStartEntry.begin(), kStartEntry.end());
-    expected.insert(expected.end(), entries.begin(), entries.end());
-    return CompareLines(ReadFile(LogFile()), expected);
-  }
-
-  static Lines Closing(const std::string& file, const std::string& ledger) {
-    return Entry("Zakonczenie raportowania", "   0: Ok",
-                 {"Zapisano do pliku: " + file, "Katalog: " + ledger});
-  }
-
-  testing_support::TempDir dir_;
-  fs::path exe_ = testing_support::InstallConverter(dir_.MakeDir("bin"));
 };
 
 const std::string kSaveFailed = "1302: Błąd zapisu danych do pliku XML";
@@ -108,7 +79,7 @@ TEST_F(Faults, OutputDiskFillingUpLeavesNoDocumentAndTheOldReportFile) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_THAT(Names(Out()), ::testing::IsEmpty());  // neither the document nor a temporary file
     EXPECT_EQ(ReadFile(Report()), "earlier\r\n");
-    EXPECT_EQ(CompareSingleRunLog(
+    EXPECT_EQ(CompareRunEntries(
                   Entry("Zapis danych do pliku XML", kSaveFailed,
                         {"Plik: JPKKP001.xml", "Katalog: " + Ledger(),
                          "Cannot write " + Out() + "/JPKKP001.xml: No space left on device"})),
@@ -134,7 +105,7 @@ TEST_F(Faults, ReportFileThatCannotBeWrittenKeepsTheOldOneAndTakesBackTheDocumen
   after.push_back("filler");
   std::sort(after.begin(), after.end());
   EXPECT_EQ(Names(Ledger()), after);
-  EXPECT_EQ(CompareSingleRunLog(
+  EXPECT_EQ(CompareRunEntries(
                 Entry("Zapis danych do pliku XML", kSaveFailed,
                       {"Plik: JPKKP001.xml", "Katalog: " + Ledger(),
                        "Cannot write " + Ledger() + "LEDGERIX.rap: No space left on device"})),
@@ -151,7 +122,7 @@ TEST_F(Faults, LogThatCannotBeWrittenStaysAsItWas) {
     fs::remove_all(Out());
     ASSERT_EQ(Run().exitCode, 0);
     const std::string earlier = ReadFile(LogFile());
-    ASSERT_EQ(CompareSingleRunLog(Closing("JPKKP001.xml", Ledger())), "");
+    ASSERT_EQ(CompareRunEntries(testing_support::ClosingEntry("JPKKP001.xml", Ledger())), "");
     if (readOnly) {
       ASSERT_TRUE(disk.MakeReadOnly());
     } else {
@@ -169,18 +140,6 @@ TEST_F(Faults, LogThatCannotBeWrittenStaysAsItWas) {
   }
 }
 
-// The lines of a file ended by CR LF.
-Lines SplitLines(const std::string& bytes) {
-  Lines lines;
-  for (size_t start = 0; start < bytes.size();) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
   constexpr int kExports = 4;
   constexpr int kRounds = 3;
@@ -195,8 +154,7 @@ TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
     SCOPED_TRACE(round);
     std::vector<testing_support::StartedProgram> started;
     for (int i = 0; i < kExports; ++i) {
-      started.push_back(
-          testing_support::StartProgram(exe_, {Ledger(i), "3", "", Out()}, dir_.path()));
+      started.push_back(Start({Ledger(i), "3", "", Out()}));
     }
     for (const auto& program : started) {
       const auto result = testing_support::WaitProgram(program);
@@ -225,7 +183,7 @@ TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
     const std::string log = ReadFile(LogFile());
     ASSERT_TRUE(log.starts_with(earlierLog));
     earlierLog = log;
-    const Lines lines = SplitLines(log);
+    const Lines lines = testing_support::SplitLines(log);
     Lines expected = testing_support::LogHeader();
     std::map<std::string, std::string> closed;  // document -> ledger of its closing entry
     for (size_t k = 0; k + 1 < lines.size(); ++k) {
@@ -233,8 +191,9 @@ TEST_F(Faults, ExportsAtTheSameTimeKeepEveryDocumentAndEveryEntry) {
       const std::string name = lines[k].substr(filePrefix.size());
       const std::string ledger = lines[k + 1].substr(dirPrefix.size());
       EXPECT_TRUE(closed.emplace(name, ledger).second) << name << " closed twice";
-      expected.insert(expected.end(), kStartEntry.begin(), kStartEntry.end());
-      const Lines closing = Closing(name, ledger);
+      const Lines start = testing_support::StartEntry();
+      expected.insert(expected.end(), start.begin(), start.end());
+      const Lines closing = testing_support::ClosingEntry(name, ledger);
       expected.insert(expected.end(), closing.begin(), closing.end());
     }
     EXPECT_EQ(closed.size(), written.size());

@@ -32,24 +32,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using testing_support::CompareLines;
 using testing_support::ReadFile;
-using testing_support::RunProgram;
 using testing_support::SummaryFor;
 // Paths in the converter's texts: "/" on Linux, "\\" on Windows.
 const auto Sep = testing_support::Separator;
 using Lines = std::vector<std::string>;
 
-const std::string kUnderline(80, '-');
-
-Lines Entry(const std::string& operation, const std::string& error, const Lines& description) {
-  Lines lines = {"", "@DATE@ Operacja: " + operation, "@TIME@   Błąd: " + error};
-  for (size_t i = 0; i < description.size(); ++i) {
-    lines.push_back((i == 0 ? "Opis:      " : std::string(11, ' ')) + description[i]);
-  }
-  lines.push_back(kUnderline);
-  return lines;
-}
+const auto Entry = testing_support::LogEntry;
 
 // The element names of the children of an element, in order.
 std::vector<std::string> Children(const pugi::xml_node& node) {
@@ -58,45 +47,17 @@ std::vector<std::string> Children(const pugi::xml_node& node) {
   return names;
 }
 
-class ReportRun : public ::testing::Test {
+class ReportRun : public testing_support::ConverterRun {
  protected:
   ReportRun() {
     dir_.MakeDir("logs");
     dir_.MakeDir("ledger");
   }
 
-  std::string Ledger() const { return (dir_.path() / "ledger").string() + Sep(); }
-  std::string Out() const { return (dir_.path() / "out").string() + Sep(); }
-  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
-
   void WriteLedger(tools::LedgerOptions options) {
     options.dir = Ledger();
     tools::WriteLedger(options);
   }
-
-  testing_support::RunResult Run(const std::vector<std::string>& args) {
-    return RunProgram(exe_, args, dir_.path());
-  }
-
-  // The log after the header and the start entry of a single run.
-  std::string CompareRunEntries(const Lines& entries) const {
-    Lines expected = testing_support::LogHeader();
-    for (const std::string& line :
-         {std::string(), std::string("@DATE@ Operacja: Rozpoczęcie raportowania"),
-          std::string("@TIME@   Błąd:    0: Ok"), std::string("Opis:      ")}) {
-      expected.push_back(line);
-    }
-    expected.insert(expected.end(), entries.begin(), entries.end());
-    return CompareLines(ReadFile(dir_.path() / "logs" / "LEDGERIX.log"), expected);
-  }
-
-  Lines Closing(const std::string& file) const {
-    return Entry("Zakonczenie raportowania", "   0: Ok",
-                 {"Zapisano do pliku: " + file, "Katalog: " + Ledger()});
-  }
-
-  testing_support::TempDir dir_;
-  fs::path exe_ = testing_support::InstallConverter(dir_.path());
 };
 
 TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
@@ -138,7 +99,7 @@ TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
 
     // Each run appends its closing entry; remove the log for the next variant.
     EXPECT_EQ(CompareRunEntries(Closing(name)), "");
-    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove(LogFile());
     fs::remove_all(Ledger());
     dir_.MakeDir("ledger");
   }
@@ -212,7 +173,7 @@ TEST_F(ReportRun, EachMissingTableIsLoggedAndNothingIsWritten) {
     options.variant = 2;
     WriteLedger(options);
     fs::remove(fs::path(Ledger()) / (table + ".dbf"));
-    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove(LogFile());
     ASSERT_EQ(Run({Ledger(), "3", "", Out()}).exitCode, 0);
     EXPECT_EQ(
         CompareRunEntries(Entry("Otwieranie bazy " + table + ".dbf", "1203: Błąd otwarcia bazy",
@@ -329,7 +290,7 @@ TEST_F(ReportRun, LedgerTableThatIsNoRegularFileIsRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table + (c.fifo ? " FIFO" : " directory"));
     fs::remove_all(Ledger());
-    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove(LogFile());
     WriteLedger({});
     const fs::path table = fs::path(Ledger()) / (c.table + ".dbf");
     fs::remove(table);
@@ -370,7 +331,7 @@ TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
   const std::vector<std::string> before = testing_support::EntryNames(dir_.path());
   for (const std::string& sub : names) {
     SCOPED_TRACE(sub);
-    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove(LogFile());
     const auto result = Run({Ledger(), "3", sub, Out()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError.rfind("LEDGERIX: ", 0), 0u) << result.standardError;

@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/unicode.h"
 #include "dbf_writer.h"
 #include "ledger_writer.h"
-#include "support/log_lines.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
+#include "testing/schema.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix {
@@ -61,11 +60,10 @@ struct Case {
   std::string more;    // the pattern of the last line
 };
 
-class SchemaCheckRun : public ::testing::Test {
+class SchemaCheckRun : public testing_support::ConverterRun {
  protected:
   SchemaCheckRun() { dir_.MakeDir("logs"); }
 
-  std::string Ledger() const { return (dir_.path() / "ledger").string() + Sep(); }
   // The directory of the documents: the target directory "out" and the subdirectory "S".
   std::string Out() const { return (dir_.path() / "out" / "S").string() + Sep(); }
 
@@ -73,7 +71,7 @@ class SchemaCheckRun : public ::testing::Test {
   Lines Export(const Case& c) {
     fs::remove_all(dir_.path() / "ledger");
     fs::remove_all(dir_.path() / "out");
-    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove(LogFile());
     tools::LedgerOptions options;
     options.dir = Ledger();
     options.variant = c.variant;
@@ -81,30 +79,14 @@ class SchemaCheckRun : public ::testing::Test {
     if (c.options) c.options(options);
     tools::WriteLedger(options);
     if (c.tables) c.tables(Ledger());
-    const auto result = testing_support::RunProgram(
-        exe_, {Ledger(), "3", "S", (dir_.path() / "out").string()}, dir_.path());
-    EXPECT_EQ(result.exitCode, 0);
-    Lines log;
-    for (const std::u16string& line :
-         OdkodujLinie(ReadFile(dir_.path() / "logs" / "LEDGERIX.log"))) {
-      log.push_back(Utf16ToUtf8(line));
-    }
-    return log;
+    EXPECT_EQ(Run({Ledger(), "3", "S", (dir_.path() / "out").string()}).exitCode, 0);
+    return testing_support::ReadLogLines(LogFile());
   }
 
   // The saved document, its moment of creation left out.
   std::string Document() const {
-    std::string document = ReadFile(Out() + "JPKKP_S_001.xml");
-    const std::string tag = "<DataWytworzeniaJPK>";
-    const std::size_t at = document.find(tag);
-    if (at != std::string::npos) {
-      document.erase(at + tag.size(), document.find('<', at + tag.size()) - at - tag.size());
-    }
-    return document;
+    return testing_support::WithoutCreationTime(ReadFile(Out() + "JPKKP_S_001.xml"));
   }
-
-  testing_support::TempDir dir_;
-  fs::path exe_ = testing_support::InstallConverter(dir_.path());
 };
 
 // Whether the text matches the pattern, in which "*" stands for any run of characters.
@@ -119,31 +101,8 @@ bool Like(std::string_view text, std::string_view pattern) {
   return false;
 }
 
-// The description lines of the log entry with that error number, without their indentation.
-Lines Description(const Lines& log, const std::string& number) {
-  Lines description;
-  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
-    if (log[i].find("Błąd: " + number + ":") == std::string::npos) continue;
-    for (std::size_t j = i + 1; j < log.size() && log[j] != std::string(80, '-'); ++j) {
-      description.push_back(log[j].substr(std::min<std::size_t>(11, log[j].size())));
-    }
-  }
-  return description;
-}
-
-// The operations of the entries after the start entry, each as "number: operation".
-Lines Entries(const Lines& log) {
-  Lines entries;
-  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
-    const std::size_t op = log[i].find(" Operacja: ");
-    if (op == std::string::npos || log[i].ends_with("Rozpoczęcie raportowania")) continue;
-    const std::size_t error = log[i + 1].find("Błąd: ");
-    std::string number = log[i + 1].substr(error + 8, 4);
-    number.erase(0, number.find_first_not_of(' '));
-    entries.push_back(number + ": " + log[i].substr(op + 11));
-  }
-  return entries;
-}
+const auto Description = testing_support::EntryDescription;
+const auto Entries = testing_support::EntryOperations;
 
 TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
   const Case cases[] = {
@@ -279,8 +238,7 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
     expected.insert(expected.end(),
                     {"1303: Kontrola zgodności ze schematem", "0: Zakonczenie raportowania"});
     EXPECT_EQ(Entries(log), expected);
-    EXPECT_EQ(ReadFile(dir_.path() / "logs" / "LEDGERIX.ERR"),
-              SummaryFor("1303: Dokument niezgodny ze schematem JPK_PKPIR"));
+    EXPECT_EQ(ReadFile(Summary()), SummaryFor("1303: Dokument niezgodny ze schematem JPK_PKPIR"));
 
     const Lines description = Description(log, "1303");
     ASSERT_GE(description.size(), 3u + c.complaints.size()) << ::testing::PrintToString(log);
@@ -337,7 +295,7 @@ TEST_F(SchemaCheckRun, WellFilledLedgerGivesTheSameDocumentWithTheCheckOffOrOn) 
         "well filled", variant, [](tools::LedgerOptions& o) { o.rows = 40; }, nullptr, {}, {}, ""};
     Lines log = Export(c);
     EXPECT_EQ(Entries(log), Lines{"0: Zakonczenie raportowania"});
-    EXPECT_FALSE(fs::exists(dir_.path() / "logs" / "LEDGERIX.ERR"));
+    EXPECT_FALSE(fs::exists(Summary()));
     const std::string checked = Document();
     {
       const testing_support::EnvironmentScope off("LEDGERIX_SCHEMA_CHECK", "0");
@@ -352,7 +310,7 @@ TEST_F(SchemaCheckRun, CheckTurnedOffReportsNothing) {
   const testing_support::EnvironmentScope off("LEDGERIX_SCHEMA_CHECK", "0");
   const Case c{"no rows", 1, [](tools::LedgerOptions& o) { o.rows = 0; }, nullptr, {}, {}, ""};
   EXPECT_EQ(Entries(Export(c)), Lines{"0: Zakonczenie raportowania"});
-  EXPECT_FALSE(fs::exists(dir_.path() / "logs" / "LEDGERIX.ERR"));
+  EXPECT_FALSE(fs::exists(Summary()));
 }
 
 }  // namespace

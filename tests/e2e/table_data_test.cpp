@@ -26,10 +26,6 @@ using Lines = std::vector<std::string>;
 
 const auto Entry = testing_support::LogEntry;
 
-void Append(Lines& to, const Lines& lines) {
-  to.insert(to.end(), lines.begin(), lines.end());
-}
-
 void Put16(std::string& b, std::size_t at, unsigned v) {
   b[at] = static_cast<char>(v & 0xFF);
   b[at + 1] = static_cast<char>(v >> 8);
@@ -42,18 +38,15 @@ std::string LittleEndian(std::int64_t value, int bytes) {
   return out;
 }
 
-class TableData : public ::testing::Test {
+class TableData : public testing_support::ConverterRun {
  protected:
   TableData() { dir_.MakeDir("logs"); }
 
-  std::string Ledger() const { return (dir_.path() / "ledger").string() + Sep(); }
-  std::string Out() const { return (dir_.path() / "out").string() + Sep(); }
-  fs::path Summary() const { return dir_.path() / "logs" / "LEDGERIX.ERR"; }
   fs::path Table(const std::string& name) const { return fs::path(Ledger()) / (name + ".dbf"); }
 
   void WriteLedger(int variant, long rows) {
     fs::remove_all(Ledger());
-    fs::remove(dir_.path() / "logs" / "LEDGERIX.log");
+    fs::remove(LogFile());
     fs::remove_all(Out());
     tools::LedgerOptions options;
     options.dir = Ledger();
@@ -62,22 +55,7 @@ class TableData : public ::testing::Test {
     tools::WriteLedger(options);
   }
 
-  testing_support::RunResult Run() {
-    return testing_support::RunProgram(exe_, {Ledger(), "3", "", Out()}, dir_.path());
-  }
-
-  std::string CompareRunEntries(const Lines& entries) const {
-    return testing_support::CompareSingleRun(ReadFile(dir_.path() / "logs" / "LEDGERIX.log"),
-                                             entries);
-  }
-
-  Lines Closing(const std::string& file) const {
-    return Entry("Zakonczenie raportowania", "   0: Ok",
-                 {"Zapisano do pliku: " + file, "Katalog: " + Ledger()});
-  }
-
-  testing_support::TempDir dir_;
-  fs::path exe_ = testing_support::InstallConverter(dir_.path());
+  testing_support::RunResult Run() { return ConverterRun::Run({Ledger(), "3", "", Out()}); }
 };
 
 // The place of a column's value in a record of a table of those columns.
@@ -179,33 +157,28 @@ TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
   const auto run = Run();
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.standardError, "");
-  Lines entries;
-  Append(entries,
-         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
-               {"Baza KPINFO.dbf, kolumna P1", "Nieczytelne wartości odczytane jako puste: 1",
-                "Rekord 1: \"            1,50\""}));
-  Append(entries,
-         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
-               {"Baza KPWIERSZ.dbf, kolumna K2", "Nieczytelne wartości odczytane jako puste: 1",
-                "Rekord 2: \"20230229\""}));
-  Append(entries,
-         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
-               {"Baza KPWIERSZ.dbf, kolumna K7", "Nieczytelne wartości odczytane jako puste: 4",
-                "Rekord 2: \"           12 34\"", "Rekord 3: \"      922337E+15\"",
-                "Rekord 4: \"             ***\""}));
-  Append(entries,
-         Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
-               {"Baza KPWIERSZ.dbf, kolumna K16B", "Nieczytelne wartości odczytane jako puste: 1",
-                "Rekord 3: \"\\x7C\\xB9\\x01         ****\""}));
-  // The unreadable date is the zero date, which the schema does not take.
-  Append(entries,
-         Entry("Kontrola zgodności ze schematem", "1303: Dokument niezgodny ze schematem JPK_PKPIR",
-               {"Plik: JPKKP001.xml", "Katalog: " + Out() + Sep(),
-                "1. Wiersz K_1 \"2\" (rekord 2 w KPWIERSZ.dbf), element K_2, wartość "
-                "\"1899-12-30\": Element 'K_2': [facet 'minInclusive'] The value '1899-12-30' is "
-                "less than the minimum value allowed ('1900-01-01').",
-                "Dalsze naruszenia: 0"}));
-  Append(entries, Closing("JPKKP001.xml"));
+  const Lines entries = testing_support::Concat(
+      {Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+             {"Baza KPINFO.dbf, kolumna P1", "Nieczytelne wartości odczytane jako puste: 1",
+              "Rekord 1: \"            1,50\""}),
+       Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+             {"Baza KPWIERSZ.dbf, kolumna K2", "Nieczytelne wartości odczytane jako puste: 1",
+              "Rekord 2: \"20230229\""}),
+       Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+             {"Baza KPWIERSZ.dbf, kolumna K7", "Nieczytelne wartości odczytane jako puste: 4",
+              "Rekord 2: \"           12 34\"", "Rekord 3: \"      922337E+15\"",
+              "Rekord 4: \"             ***\""}),
+       Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+             {"Baza KPWIERSZ.dbf, kolumna K16B", "Nieczytelne wartości odczytane jako puste: 1",
+              "Rekord 3: \"\\x7C\\xB9\\x01         ****\""}),
+       // The unreadable date is the zero date, which the schema does not take.
+       Entry("Kontrola zgodności ze schematem", "1303: Dokument niezgodny ze schematem JPK_PKPIR",
+             {"Plik: JPKKP001.xml", "Katalog: " + Out() + Sep(),
+              "1. Wiersz K_1 \"2\" (rekord 2 w KPWIERSZ.dbf), element K_2, wartość "
+              "\"1899-12-30\": Element 'K_2': [facet 'minInclusive'] The value '1899-12-30' is "
+              "less than the minimum value allowed ('1900-01-01').",
+              "Dalsze naruszenia: 0"}),
+       Closing("JPKKP001.xml")});
   EXPECT_EQ(CompareRunEntries(entries), "");
   EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
 

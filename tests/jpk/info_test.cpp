@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbf_writer.h"
+#include "ledger_writer.h"
 #include "testing/jpk_sections.h"
 
 namespace ledgerix {
@@ -21,13 +22,7 @@ using testing_support::SectionLedger;
 using tools::DbfWriter;
 
 DbfWriter InfoTable() {
-  return DbfWriter({{"LP", 'N', 3},
-                    {"P1", 'N', 14, 2},
-                    {"P2", 'N', 14, 2},
-                    {"P3", 'N', 14, 2},
-                    {"P4", 'N', 14, 2},
-                    {"P5A", 'D', 8},
-                    {"P5B", 'N', 14, 2}});
+  return DbfWriter(tools::InfoColumns());
 }
 
 // Three records stored out of the order of "LP"; the first in that order carries a date and an

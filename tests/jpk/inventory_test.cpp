@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dbf_writer.h"
+#include "ledger_writer.h"
 #include "testing/jpk_sections.h"
 
 namespace ledgerix {
@@ -18,7 +19,7 @@ using testing_support::SectionLedger;
 using tools::DbfWriter;
 
 DbfWriter InventoryTable() {
-  return DbfWriter({{"LP", 'N', 3}, {"P5A", 'D', 8}, {"P5B", 'N', 14, 2}});
+  return DbfWriter(tools::InventoryColumns());
 }
 
 TEST(InventorySection, OneElementPerRecordInTheOrderOfLp) {

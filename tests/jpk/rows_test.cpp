@@ -11,6 +11,7 @@
 #include "dbf_writer.h"
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
+#include "ledger_writer.h"
 #include "platform/codepage.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
@@ -44,14 +45,8 @@ struct Row {
 };
 
 DbfWriter RowsTable(std::uint8_t languageDriver = 0) {
-  std::vector<tools::DbfColumn> columns = {{"K1", 'N', 6}, {"K2", 'D', 8}};
-  for (const char* name : {"K3", "K4", "K5", "K6"}) columns.push_back({name, 'C', 60});
-  for (int k = 7; k <= 15; ++k) columns.push_back({"K" + std::to_string(k), 'N', 20, 4});
-  columns.push_back({"K16", 'C', 40});
-  columns.push_back({"K16A", 'C', 40});
-  columns.push_back({"K16B", 'N', 20, 4});
-  columns.push_back({"K17", 'C', 40});
-  return DbfWriter(columns, languageDriver);
+  // Amounts wide enough for four decimals and the largest amounts.
+  return DbfWriter(tools::RowColumnsOfBothVariants({20, 4}), languageDriver);
 }
 
 void Add(DbfWriter& table, const Row& r) {

@@ -24,12 +24,9 @@ using testing_support::SectionLedger;
 using tools::DbfWriter;
 
 void WriteTables(SectionLedger& ledger) {
-  DbfWriter header({{"DWYTW", 'D', 8},
-                    {"DOD", 'D', 8},
-                    {"DDO", 'D', 8},
-                    {"KODWAL", 'C', 3},
-                    {"KODURZEDU", 'C', 4}});
-  header.AddRow({DbfWriter::Date(2024, 2, 1), DbfWriter::Date(2024, 1, 1),
+  // WARFORM is read by the report run; the sections take the variant as an argument.
+  DbfWriter header(tools::HeaderColumns());
+  header.AddRow({DbfWriter::Date(2024, 2, 1), "2", DbfWriter::Date(2024, 1, 1),
                  DbfWriter::Date(2024, 1, 31), "PLN", "0202"});
   ledger.Write("KPNAGL", header);
 
@@ -39,30 +36,17 @@ void WriteTables(SectionLedger& ledger) {
                   "", "Warszawa", "00-950", "Warszawa", "5261040828"});
   ledger.Write("KPPODM1", subject);
 
-  DbfWriter info({{"LP", 'N', 3},
-                  {"P1", 'N', 14, 2},
-                  {"P2", 'N', 14, 2},
-                  {"P3", 'N', 14, 2},
-                  {"P4", 'N', 14, 2},
-                  {"P5A", 'D', 8},
-                  {"P5B", 'N', 14, 2}});
+  DbfWriter info(tools::InfoColumns());
   info.AddRow({"1", "1000.00", "2000.00", "0", "150.50"});
   info.AddRow({"2", "", "", "", "", DbfWriter::Date(2024, 6, 30), "1234.56"});
   ledger.Write("KPINFO", info);
 
-  DbfWriter spis({{"LP", 'N', 3}, {"P5A", 'D', 8}, {"P5B", 'N', 14, 2}});
+  DbfWriter spis(tools::InventoryColumns());
   spis.AddRow({"1", DbfWriter::Date(2024, 6, 30), "1234.56"});
   spis.AddRow({"2", DbfWriter::Date(2024, 9, 30), "0"});
   ledger.Write("KPSPIS", spis);
 
-  std::vector<tools::DbfColumn> columns = {{"K1", 'N', 6}, {"K2", 'D', 8}};
-  for (const char* name : {"K3", "K4", "K5", "K6"}) columns.push_back({name, 'C', 60});
-  for (const char* name : {"K7", "K8", "K9", "K10", "K11", "K12", "K13", "K14", "K15"}) {
-    columns.push_back({name, 'N', 14, 2});
-  }
-  columns.insert(columns.end(),
-                 {{"K16", 'C', 40}, {"K16A", 'C', 40}, {"K16B", 'N', 14, 2}, {"K17", 'C', 40}});
-  DbfWriter rows(columns);
+  DbfWriter rows(tools::RowColumnsOfBothVariants());
   // Polish letters as code page 852 stores them: "Sprzedaż usług", "Łódź".
   rows.AddRow({"1", DbfWriter::Date(2024, 1, 15), "FV 1/2024", "Kowalski Jan",
                "\x9D\xA2\xAB, ul. Polna 1", "Sprzeda\xBE us\x88ug", "1500.00", "0", "1500.00", "0",

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/unicode.h"
+#include "testing/log_lines.h"
 
 namespace ledgerix::testing_support {
 
@@ -56,13 +57,7 @@ std::unique_ptr<pugi::xml_document> SectionLedger::Document(const std::function<
 }
 
 std::vector<std::u16string> SectionLedger::LastLogEntry() const {
-  const auto& lines = log_->lines();
-  std::size_t start = lines.size();
-  while (start > 0 && !lines[start - 1].empty()) --start;
-  std::vector<std::u16string> entry(lines.begin() + static_cast<std::ptrdiff_t>(start),
-                                    lines.end());
-  if (!entry.empty() && entry.back() == std::u16string(80, u'-')) entry.pop_back();
-  return entry;
+  return LastEntry(log_->lines());
 }
 
 std::vector<std::pair<std::string, std::string>> Children(pugi::xml_node node) {

@@ -1,6 +1,11 @@
 #include "testing/log_lines.h"
 
+#include <algorithm>
+
+#include "base/unicode.h"
 #include "build_settings.h"
+#include "support/runlog.h"
+#include "testing/temp_dir.h"
 
 namespace ledgerix::testing_support {
 
@@ -112,10 +117,6 @@ std::vector<std::string> LogHeader() {
   };
 }
 
-}  // namespace ledgerix::testing_support
-
-namespace ledgerix::testing_support {
-
 std::vector<std::string> LogEntry(const std::string& operation, const std::string& error,
                                   const std::vector<std::string>& description) {
   std::vector<std::string> lines = {"", "@DATE@ Operacja: " + operation, "@TIME@   Błąd: " + error};
@@ -125,13 +126,76 @@ std::vector<std::string> LogEntry(const std::string& operation, const std::strin
   return lines;
 }
 
+std::vector<std::string> StartEntry() {
+  return {"", "@DATE@ Operacja: Rozpoczęcie raportowania", "@TIME@   Błąd:    0: Ok",
+          "Opis:      "};
+}
+
+std::vector<std::string> ClosingEntry(const std::string& file, const std::string& ledgerDirectory) {
+  return LogEntry("Zakonczenie raportowania", "   0: Ok",
+                  {"Zapisano do pliku: " + file, "Katalog: " + ledgerDirectory});
+}
+
 std::string CompareSingleRun(const std::string& bytes, const std::vector<std::string>& entries) {
-  std::vector<std::string> expected = LogHeader();
-  for (const char* line :
-       {"", "@DATE@ Operacja: Rozpoczęcie raportowania", "@TIME@   Błąd:    0: Ok", "Opis:      "})
-    expected.push_back(line);
-  expected.insert(expected.end(), entries.begin(), entries.end());
-  return CompareLines(bytes, expected);
+  return CompareLines(bytes, Concat({LogHeader(), StartEntry(), entries}));
+}
+
+std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> all;
+  for (const std::vector<std::string>& part : parts)
+    all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<std::string> SplitLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < bytes.size();) {
+    size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::vector<std::string> ReadLogLines(const std::filesystem::path& log) {
+  std::vector<std::string> lines;
+  for (const std::u16string& line : OdkodujLinie(ReadFile(log))) lines.push_back(Utf16ToUtf8(line));
+  return lines;
+}
+
+std::vector<std::u16string> LastEntry(const std::vector<std::u16string>& lines) {
+  std::size_t start = lines.size();
+  while (start > 0 && !lines[start - 1].empty()) --start;
+  std::vector<std::u16string> entry(lines.begin() + static_cast<std::ptrdiff_t>(start),
+                                    lines.end());
+  if (!entry.empty() && entry.back() == std::u16string(80, u'-')) entry.pop_back();
+  return entry;
+}
+
+std::vector<std::string> EntryDescription(const std::vector<std::string>& log,
+                                          const std::string& number) {
+  std::vector<std::string> description;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].find("Błąd: " + number + ":") == std::string::npos) continue;
+    for (std::size_t j = i + 1; j < log.size() && log[j] != std::string(80, '-'); ++j) {
+      description.push_back(log[j].substr(std::min<std::size_t>(11, log[j].size())));
+    }
+  }
+  return description;
+}
+
+std::vector<std::string> EntryOperations(const std::vector<std::string>& log) {
+  std::vector<std::string> entries;
+  for (std::size_t i = 0; i + 1 < log.size(); ++i) {
+    const std::size_t op = log[i].find(" Operacja: ");
+    if (op == std::string::npos || log[i].ends_with("Rozpoczęcie raportowania")) continue;
+    const std::size_t error = log[i + 1].find("Błąd: ");
+    std::string number = log[i + 1].substr(error + 8, 4);
+    number.erase(0, number.find_first_not_of(' '));
+    entries.push_back(number + ": " + log[i].substr(op + 11));
+  }
+  return entries;
 }
 
 }  // namespace ledgerix::testing_support

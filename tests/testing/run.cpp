@@ -1,13 +1,7 @@
 #include "testing/run.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/win32/native.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>
@@ -15,11 +9,11 @@
 #include <unistd.h>
 #endif
 
-#include <atomic>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "base/unicode.h"
+#include "testing/log_lines.h"
 #include "testing/temp_dir.h"
 
 #ifndef _WIN32
@@ -30,17 +24,20 @@ namespace ledgerix::testing_support {
 
 namespace {
 
-// A file of its own for each started program's standard error or output.
-std::filesystem::path StreamFile(const std::filesystem::path& workingDirectory,
-                                 const std::string& stream) {
-  static std::atomic<unsigned> started{0};
-#ifdef _WIN32
-  const unsigned long self = ::GetCurrentProcessId();
-#else
-  const long self = ::getpid();
-#endif
-  return workingDirectory /
-         ("." + stream + "-" + std::to_string(self) + "-" + std::to_string(started.fetch_add(1)));
+// A file of its own for each started program's standard output and error.
+void NameCaptureFiles(StartedProgram& program, const std::filesystem::path& workingDirectory) {
+  program.outputFile = workingDirectory / UniqueName(".stdout-");
+  program.errorFile = workingDirectory / UniqueName(".stderr-");
+}
+
+RunResult Collect(const StartedProgram& started, int exitCode) {
+  RunResult result;
+  result.exitCode = exitCode;
+  result.standardOutput = ReadFile(started.outputFile);
+  result.standardError = ReadFile(started.errorFile);
+  std::filesystem::remove(started.outputFile);
+  std::filesystem::remove(started.errorFile);
+  return result;
 }
 
 #ifdef _WIN32
@@ -77,21 +74,20 @@ StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,
                             const std::filesystem::path& workingDirectory) {
   StartedProgram result;
-  result.errorFile = StreamFile(workingDirectory, "stderr");
-  result.outputFile = StreamFile(workingDirectory, "stdout");
+  NameCaptureFiles(result, workingDirectory);
   std::wstring commandLine = Quoted(program.wstring());
   for (const std::string& a : args) commandLine += L" " + Quoted(Wide(a));
 
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE err =
-      ::CreateFileW(result.errorFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  const HANDLE out =
-      ::CreateFileW(result.outputFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const auto capture = [&inherit](const std::filesystem::path& file) {
+    return ::CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  const HANDLE out = capture(result.outputFile);
+  const HANDLE err = capture(result.errorFile);
   const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inherit, OPEN_EXISTING, 0, nullptr);
-  if (err == INVALID_HANDLE_VALUE || out == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE)
     throw std::runtime_error("cannot redirect the standard handles");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
@@ -104,8 +100,8 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   const BOOL started =
       ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                        nullptr, directory.c_str(), &startup, &process);
-  ::CloseHandle(err);
   ::CloseHandle(out);
+  ::CloseHandle(err);
   ::CloseHandle(in);
   if (!started) throw std::runtime_error("cannot start " + program.string());
   ::CloseHandle(process.hThread);
@@ -119,13 +115,7 @@ RunResult WaitProgram(const StartedProgram& started) {
   DWORD code = 0;
   ::GetExitCodeProcess(process, &code);
   ::CloseHandle(process);
-  RunResult result;
-  result.exitCode = static_cast<int>(code);
-  result.standardError = ReadFile(started.errorFile);
-  result.standardOutput = ReadFile(started.outputFile);
-  std::filesystem::remove(started.errorFile);
-  std::filesystem::remove(started.outputFile);
-  return result;
+  return Collect(started, static_cast<int>(code));
 }
 
 #else
@@ -134,8 +124,7 @@ StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,
                             const std::filesystem::path& workingDirectory) {
   StartedProgram result;
-  result.errorFile = StreamFile(workingDirectory, "stderr");
-  result.outputFile = StreamFile(workingDirectory, "stdout");
+  NameCaptureFiles(result, workingDirectory);
   std::vector<std::string> argvStore{program.string()};
   argvStore.insert(argvStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -147,9 +136,9 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   std::filesystem::current_path(workingDirectory);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, result.errorFile.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 1, result.outputFile.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, result.errorFile.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
@@ -164,13 +153,7 @@ StartedProgram StartProgram(const std::filesystem::path& program,
 RunResult WaitProgram(const StartedProgram& started) {
   int status = 0;
   ::waitpid(static_cast<pid_t>(started.process), &status, 0);
-  RunResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.standardError = ReadFile(started.errorFile);
-  result.standardOutput = ReadFile(started.outputFile);
-  std::filesystem::remove(started.errorFile);
-  std::filesystem::remove(started.outputFile);
-  return result;
+  return Collect(started, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 #endif
@@ -185,6 +168,41 @@ std::filesystem::path InstallConverter(const std::filesystem::path& directory) {
   const std::filesystem::path copy = directory / binary.filename();
   std::filesystem::copy_file(binary, copy, std::filesystem::copy_options::overwrite_existing);
   return copy;
+}
+
+ConverterRun::ConverterRun(const std::string& binDirectory)
+    : exe_(InstallConverter(binDirectory.empty() ? dir_.path() : dir_.MakeDir(binDirectory))) {}
+
+RunResult ConverterRun::Run(const std::vector<std::string>& args) const {
+  return RunProgram(exe_, args, dir_.path());
+}
+
+StartedProgram ConverterRun::Start(const std::vector<std::string>& args) const {
+  return StartProgram(exe_, args, dir_.path());
+}
+
+std::string ConverterRun::Ledger() const {
+  return (dir_.path() / "ledger").string() + Separator();
+}
+
+std::string ConverterRun::Out() const {
+  return (dir_.path() / "out").string() + Separator();
+}
+
+std::filesystem::path ConverterRun::LogFile() const {
+  return exe_.parent_path() / "logs" / "LEDGERIX.log";
+}
+
+std::filesystem::path ConverterRun::Summary() const {
+  return dir_.path() / "logs" / "LEDGERIX.ERR";
+}
+
+std::string ConverterRun::CompareRunEntries(const std::vector<std::string>& entries) const {
+  return CompareSingleRun(ReadFile(LogFile()), entries);
+}
+
+std::vector<std::string> ConverterRun::Closing(const std::string& file) const {
+  return ClosingEntry(file, Ledger());
 }
 
 namespace {

@@ -1,27 +1,32 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace ledgerix::testing_support {
 
 struct RunResult {
   int exitCode = -1;
-  std::string standardError;
   std::string standardOutput;
+  std::string standardError;
 };
 
-// Runs a program with the arguments in the working directory and waits for it.
+// Runs a program with the arguments in the working directory and waits for it. Its standard
+// output and error are caught in files of the working directory, removed when it has ended.
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory);
 
 // A program started without waiting for it, so that several run at the same time.
 struct StartedProgram {
   std::intptr_t process = -1;        // the process id, or the process handle on Windows
+  std::filesystem::path outputFile;  // its standard output
   std::filesystem::path errorFile;   // its standard error
-  std::filesystem::path outputFile;  // and its standard output
 };
 StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::vector<std::string>& args,
@@ -47,5 +52,31 @@ class EnvironmentScope {
 // Copies the converter into the directory (so that its "logs" directory is made there) and
 // returns the copy's path.
 std::filesystem::path InstallConverter(const std::filesystem::path& directory);
+
+// A fixture for whole runs of the converter: a directory of the test's own, with a copy of the
+// converter in it (or in its subdirectory binDirectory), the working directory of every run. The
+// run log is then "logs" beside the copy, the error summary "logs" of the test's directory.
+class ConverterRun : public ::testing::Test {
+ protected:
+  explicit ConverterRun(const std::string& binDirectory = "");
+
+  RunResult Run(const std::vector<std::string>& args) const;
+  // Starts a run without waiting for it (WaitProgram ends it).
+  StartedProgram Start(const std::vector<std::string>& args) const;
+
+  // The ledger directory "ledger" and the target directory "out", as the parameters name them.
+  std::string Ledger() const;
+  std::string Out() const;
+  std::filesystem::path LogFile() const;
+  std::filesystem::path Summary() const;
+
+  // Compares the run log with that of a single run that logged these entries after its start.
+  std::string CompareRunEntries(const std::vector<std::string>& entries) const;
+  // The closing entry of an export of Ledger() that saved the file.
+  std::vector<std::string> Closing(const std::string& file) const;
+
+  TempDir dir_;
+  std::filesystem::path exe_;
+};
 
 }  // namespace ledgerix::testing_support

@@ -22,4 +22,14 @@ std::string SchemaComplaints(const std::filesystem::path& document) {
   return complaints;
 }
 
+std::string WithoutCreationTime(std::string document) {
+  const std::string tag = "<DataWytworzeniaJPK>";
+  const std::size_t at = document.find(tag);
+  if (at != std::string::npos) {
+    const std::size_t from = at + tag.size();
+    document.erase(from, document.find('<', from) - from);
+  }
+  return document;
+}
+
 }  // namespace ledgerix::testing_support

@@ -10,4 +10,7 @@ namespace ledgerix::testing_support {
 // complaints, one a line, or why the check could not run.
 std::string SchemaComplaints(const std::filesystem::path& document);
 
+// A document's bytes with the text of DataWytworzeniaJPK, the moment it was made, left out.
+std::string WithoutCreationTime(std::string document);
+
 }  // namespace ledgerix::testing_support

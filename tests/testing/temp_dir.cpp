@@ -1,15 +1,10 @@
 #include "testing/temp_dir.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include <process.h>
 #else
 #include <stdlib.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -23,15 +18,22 @@
 
 namespace ledgerix::testing_support {
 
+std::string UniqueName(const std::string& prefix) {
+  static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+  const int self = ::_getpid();
+#else
+  const int self = ::getpid();
+#endif
+  return prefix + std::to_string(self) + "-" + std::to_string(counter.fetch_add(1));
+}
+
 #ifdef _WIN32
 TempDir::TempDir() {
-  // A name unique among processes and among the directories of this one.
-  static std::atomic<unsigned> counter{0};
+  // A directory left by an earlier process of the same id is passed over.
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate =
-        base / ("ledgerix-test-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                std::to_string(::GetTickCount64() % 100000) + "-" + std::to_string(counter++));
+    const std::filesystem::path candidate = base / UniqueName("ledgerix-test-");
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
       return;

@@ -33,6 +33,10 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A name of its own among the processes and within this one: the prefix, the process id and
+// a count.
+std::string UniqueName(const std::string& prefix);
+
 // The names of a directory's entries, sorted.
 std::vector<std::string> EntryNames(const std::filesystem::path& directory);
 

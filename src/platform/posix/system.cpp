@@ -18,6 +18,10 @@ void ShowErrorMessage(const std::u16string& title, const std::u16string& message
   std::cerr << Utf16ToUtf8(title) << ": " << Utf16ToUtf8(message) << std::endl;
 }
 
+void WriteStandardOutput(const std::u16string& text) {
+  std::cout << Utf16ToUtf8(text) << std::flush;
+}
+
 LocalTime Now() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};

@@ -23,20 +23,33 @@ std::vector<std::u16string> CommandLineParameters(int argc, char** argv) {
   return params;
 }
 
-void ShowErrorMessage(const std::u16string& title, const std::u16string& message) {
-  const std::u16string line = title + u": " + message + u"\r\n";
-  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+namespace {
+
+// Writes to a standard handle: a console shows the text in its own characters; redirected, it
+// goes out in UTF-8, as on other systems.
+void WriteStandardHandle(DWORD which, const std::u16string& text) {
+  const HANDLE handle = ::GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   DWORD mode = 0;
   DWORD written = 0;
-  if (::GetConsoleMode(err, &mode)) {
-    // A console shows the text in its own characters.
-    ::WriteConsoleW(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  if (::GetConsoleMode(handle, &mode)) {
+    ::WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     return;
   }
-  // Redirected, the line goes out in UTF-8, as on other systems.
-  const std::string bytes = Utf16ToUtf8(line);
-  ::WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  const std::string bytes = Utf16ToUtf8(text);
+  ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+}  // namespace
+
+void ShowErrorMessage(const std::u16string& title, const std::u16string& message) {
+  std::u16string line = title;
+  line.append(u": ").append(message).append(u"\r\n");
+  WriteStandardHandle(STD_ERROR_HANDLE, line);
+}
+
+void WriteStandardOutput(const std::u16string& text) {
+  WriteStandardHandle(STD_OUTPUT_HANDLE, text);
 }
 
 LocalTime Now() {

@@ -1,0 +1,71 @@
+// Whole exports compared byte for byte with documents committed under tests/golden: any change
+// to what the converter writes shows up here, to be looked at and taken over on purpose
+// (LEDGERIX_UPDATE_GOLDEN=1 rewrites the files).
+#include "testing/golden.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ledger_writer.h"
+#include "testing/run.h"
+#include "testing/schema.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+
+class GoldenExport : public testing_support::ConverterRun {
+ protected:
+  GoldenExport() { dir_.MakeDir("logs"); }
+
+  // Exports a small ledger of the form variant (varied rows, a deleted record among them, Polish
+  // letters in every text) into the subdirectory "G" of Out(); gives the document's name.
+  std::string Export(int variant) {
+    tools::LedgerOptions options;
+    options.dir = Ledger();
+    options.variant = variant;
+    options.rows = 6;
+    options.deleted = 1;
+    options.varied = true;
+    tools::WriteLedger(options);
+    const auto result = Run({Ledger(), "3", "G", Out()});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(fs::exists(Summary()));
+    return "JPKKP_G_001.xml";
+  }
+
+  std::string Directory() const { return Out() + "G" + testing_support::Separator(); }
+};
+
+TEST_F(GoldenExport, DocumentOfEachVariant) {
+  for (const int variant : {1, 2}) {
+    SCOPED_TRACE(variant);
+    fs::remove_all(Ledger());
+    fs::remove_all(Out());
+    const std::string name = Export(variant);
+    const std::string document = ReadFile(Directory() + name);
+    ASSERT_NE(document.find("<DataWytworzeniaJPK>"), std::string::npos);
+    std::string golden = "golden/variant";
+    golden.append(std::to_string(variant)).append(".xml");
+    testing_support::CompareWithGolden(testing_support::WithoutCreationTime(document), golden);
+  }
+}
+
+TEST_F(GoldenExport, ReportFileWithItsDirectoryMasked) {
+  const std::string name = Export(1);
+  const std::string report = ReadFile(fs::path(Ledger()) / "LEDGERIX.rap");
+  // The directory is this machine's; the rest is the same everywhere.
+  ASSERT_TRUE(report.starts_with(Directory())) << report;
+  std::string masked = "@DIRECTORY@";
+  masked.append(report, Directory().size());
+  testing_support::CompareWithGolden(masked, "golden/report.rap");
+}
+
+}  // namespace
+}  // namespace ledgerix
