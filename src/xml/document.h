@@ -110,6 +110,8 @@ class TXML {
   // Loads `Sciezka` followed by `Plik` when it exists, replacing the document (one being written
   // is given up) and leaving every open element; false, changing nothing, when the file is not
   // there.
+  // It comes with the library ledgerix_xml_reader, which only the programs that load documents
+  // link.
   bool Odczyt();
   // The file name of the next `Odczyt` or `Zapisz`.
   void UstawNazwe(std::u16string_view aPlik);
