@@ -15,6 +15,7 @@ namespace ledgerix {
 namespace platform {
 class AtomicFile;
 }
+class LoadedDocument;
 
 // Receives the bytes of a document as the writer produces them, in order.
 class DocumentSink {
@@ -77,6 +78,9 @@ class TXML {
   TXML(const TXML&) = delete;
   TXML& operator=(const TXML&) = delete;
 
+  // The writing calls `AddNode`, `AddField` and `ParentNode` never return false: they return true
+  // or raise ledgerix::Error.
+
   // Opens an element under the current one (the root when none is open); it becomes current.
   bool AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty);
   // Adds a leaf under the current element; an empty `Wartosc` gives an empty element.
@@ -106,6 +110,8 @@ class TXML {
   // Loads `Sciezka` followed by `Plik` when it exists, replacing the document (one being written
   // is given up) and leaving every open element; false, changing nothing, when the file is not
   // there.
+  // It comes with the library ledgerix_xml_reader, which only the programs that load documents
+  // link.
   bool Odczyt();
   // The file name of the next `Odczyt` or `Zapisz`.
   void UstawNazwe(std::u16string_view aPlik);
@@ -138,17 +144,13 @@ class TXML {
 
  private:
   enum class Tryb { Nowy, Zapis, Odczyt };
-  struct Reader;  // the loaded document and the path to the current node
 
-  // Writing; the checks and the escaping serve the loaded document too.
+  // Writing; the checks serve the loaded document too.
   void BeginWrite();
   bool DeclaredByOpenElement(std::u16string_view prefix) const;
   void OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
   void LeafTag(std::u16string_view nazwa, std::u16string_view wartosc,
                std::u16string_view atrybuty);
-  void AppendAttribute(std::string& out, std::u16string_view element, std::u16string_view name,
-                       std::u16string_view value);
-  void AppendText(std::string& out, std::u16string_view element, std::u16string_view text);
   std::string Declaration() const;
   void Emit();
   void Commit(platform::AtomicFile& file);
@@ -157,9 +159,8 @@ class TXML {
   template <class Step>
   void Guarded(Step step);
   // Reading, and changing a loaded document.
-  Reader& reader();
-  void PopReader();
-  bool LoadedDeclares(std::u16string_view prefix) const;
+  LoadedDocument* ReadingDocument();
+  [[noreturn]] static void NoOpenElement(const char16_t* operation);
   void AddLoaded(std::u16string_view nazwa, std::u16string_view wartosc,
                  std::u16string_view atrybuty, bool open);
   void SaveLoaded();
@@ -189,7 +190,7 @@ class TXML {
   DocumentSink* kopia_ = nullptr;                 // receives the bytes written, when set
   std::optional<std::u16string> failure_;         // the first error of a writing call
 
-  std::unique_ptr<Reader> reader_;
+  std::unique_ptr<LoadedDocument> loaded_;  // from `Odczyt`
 };
 
 }  // namespace ledgerix
