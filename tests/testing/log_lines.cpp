@@ -4,6 +4,7 @@
 
 #include "base/unicode.h"
 #include "build_settings.h"
+#include "support/log_lines.h"
 #include "support/runlog.h"
 #include "testing/temp_dir.h"
 
