@@ -13,8 +13,8 @@ namespace ledgerix {
 namespace {
 
 using testing_support::ChildNames;
-using testing_support::SectionDocument;
 using testing_support::LetterStandardScope;
+using testing_support::SectionDocument;
 using testing_support::Tree;
 
 constexpr DateTime k20May2021 = 44336;

@@ -26,8 +26,8 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 using testing_support::Children;
 using testing_support::Elements;
-using testing_support::SectionLedger;
 using testing_support::LetterStandardScope;
+using testing_support::SectionLedger;
 using tools::DbfWriter;
 using Leaves = std::vector<std::pair<std::string, std::string>>;
 

@@ -9,8 +9,8 @@
 #include "base/unicode.h"
 #include "jpk/control.h"
 #include "jpk/header.h"
-#include "testing/schema.h"
 #include "testing/letter_standard.h"
+#include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
 
@@ -18,8 +18,8 @@ namespace ledgerix {
 namespace {
 
 using testing_support::ChildNames;
-using testing_support::SectionDocument;
 using testing_support::LetterStandardScope;
+using testing_support::SectionDocument;
 using testing_support::Tree;
 
 struct Address {

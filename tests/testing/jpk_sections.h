@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -13,7 +12,6 @@
 #include "dbf_writer.h"
 #include "jpk/sections.h"
 #include "support/runlog.h"
-#include "support/text.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 

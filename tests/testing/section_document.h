@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <pugixml.hpp>
 #include <string>
 
-#include "support/text.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 
