@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/unicode.h"
 #include "build_settings.h"
+#include "platform/files.h"
 #include "platform/system.h"
 #include "support/runlog.h"
 #include "support/text.h"
@@ -87,8 +88,10 @@ Error numbers of the log:
 A successful export ends with the entry "Zakonczenie raportowania", error 0.
 
 The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
-from the files above), and 1 when the log directory cannot be made or the log cannot be read.
+from the files above), and 1 when the log directory cannot be made, the log cannot be read, or
+an old error summary cannot be removed (it would not describe this run).
 LEDGERIX_SCHEMA_CHECK=0 in the environment turns the schema check of the document off.
+LEDGERIX_LOG_LOCK_WAIT=N waits at most N seconds (default 60) for another run's lock on the log.
 )");
   return Utf8ToUtf16(text);
 }
@@ -133,8 +136,16 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     }
   }
 
-  Log->savelog();
+  const bool summaryIsThisRuns = Log->savelog();
   Log = nullptr;
+  if (!summaryIsThisRuns) {
+    // An old summary left in place would tell the caller about an earlier run.
+    std::u16string message = u"The error summary of an earlier run cannot be removed, so it does ";
+    message.append(u"not describe this run: logs").push_back(platform::PathSeparator());
+    message.append(u"LEDGERIX.ERR in the current directory");
+    platform::ShowErrorMessage(kTytulAplikacji, message);
+    return 1;
+  }
   return 0;
 }
 

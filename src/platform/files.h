@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/error.h"
 
 namespace ledgerix::platform {
 
@@ -68,10 +72,18 @@ class AtomicFile {
 };
 
 // An exclusive lock between processes, held through a lock file that stays in place. The
-// constructor waits until no other process holds the lock; errors throw ledgerix::Error.
+// constructor waits until no other process holds the lock, for at most `wait` when one is
+// given: then it throws LockTimeout. Other errors throw ledgerix::Error.
+// The lock stayed held by another process for the whole wait.
+class LockTimeout : public Error {
+ public:
+  using Error::Error;
+};
+
 class FileLock {
  public:
-  explicit FileLock(const std::u16string& lockPath);
+  explicit FileLock(const std::u16string& lockPath,
+                    std::optional<std::chrono::milliseconds> wait = std::nullopt);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

@@ -1,6 +1,7 @@
 #include "support/runlog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 
 #include "base/error.h"
@@ -162,7 +163,7 @@ std::u16string TLogFile::daj_blad(std::int32_t nr_bledu) {
 void TLogFile::Zapisz() const {
   // Other runs may have saved their entries since this run loaded the log: under the lock, the
   // log is read again as it is now and only this run's entries are added to it.
-  platform::FileLock blokada(Katalog + Plik + u".lock");
+  platform::FileLock blokada(Katalog + Plik + u".lock", CzekanieNaLog());
   const std::u16string sciezka = Katalog + Plik;
   std::vector<std::u16string> linie;
   if (platform::FileExists(sciezka)) {
@@ -177,26 +178,49 @@ void TLogFile::Zapisz() const {
   platform::WriteFileAtomically(sciezka, ZakodujLinie(linie));
 }
 
-void TLogFile::savelog() {
+std::chrono::milliseconds TLogFile::CzekanieNaLog() {
+  constexpr std::int64_t kDomyslnie = 60;
+  std::int64_t sekundy = kDomyslnie;
+  if (const auto tekst = platform::EnvironmentVariable(u"LEDGERIX_LOG_LOCK_WAIT")) {
+    const std::string cyfry = Utf16ToUtf8(*tekst);
+    std::int64_t wartosc = 0;
+    const auto [koniec, blad] = std::from_chars(cyfry.data(), cyfry.data() + cyfry.size(), wartosc);
+    if (blad == std::errc() && koniec == cyfry.data() + cyfry.size() && wartosc >= 0 &&
+        wartosc <= 3600)
+      sekundy = wartosc;
+  }
+  return std::chrono::seconds(sekundy);
+}
+
+bool TLogFile::savelog() {
   const char16_t sep = platform::PathSeparator();
   Terr summary(u"logs" + std::u16string(1, sep) + WithoutExtension(Plik) + u".ERR");
   if (!OkLog) {
     summary.adderr(101, u"Plik: " + Plik);
   } else if (numerr() > 0) {
+    std::u16string powod;
     bool written = true;
     try {
       Zapisz();
+    } catch (const platform::LockTimeout&) {
+      written = false;
+      // Another run held the log all that time (a hung share, a stuck process): the entries
+      // of this run are lost, and the caller learns why.
+      powod.append(u"|Log zablokowany przez inne uruchomienie programu, czekano ")
+          .append(Utf8ToUtf16(std::to_string(CzekanieNaLog().count() / 1000)))
+          .append(u" s");
     } catch (const std::exception&) {
       written = false;
     }
     if (!written) {
-      summary.adderr(102, u"Plik: " + Plik);
+      summary.adderr(102, u"Plik: " + Plik + powod);
     } else if (Blad > 0) {
       summary.adderr(103,
                      u"Błąd nr: " + daj_blad(Blad) + u"| Opis błędu w pliku: JPK\\LOGS\\" + Plik);
     }
   }
   summary.saveerr();
+  return summary.OkError;
 }
 
 }  // namespace ledgerix

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <pugixml.hpp>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/unicode.h"
 #include "ledger_writer.h"
+#include "platform/files.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"
@@ -111,6 +114,56 @@ TEST_F(Faults, ReportFileThatCannotBeWrittenKeepsTheOldOneAndTakesBackTheDocumen
                        "Cannot write " + Ledger() + "LEDGERIX.rap: No space left on device"})),
             "");
   EXPECT_EQ(ReadFile(Summary()), testing_support::SummaryFor(kSaveFailed));
+}
+
+TEST_F(Faults, LogHeldByAnotherRunIsWaitedForAtMostTheBound) {
+  WriteLedger(5);
+  ASSERT_EQ(Run().exitCode, 0);
+  const std::string earlier = ReadFile(LogFile());
+  testing_support::EnvironmentScope wait("LEDGERIX_LOG_LOCK_WAIT", "1");
+  // A stuck run holding the log's lock.
+  platform::FileLock stuck(Utf8ToUtf16((LogDir() / "LEDGERIX.log.lock").string()));
+
+  const auto start = std::chrono::steady_clock::now();
+  const auto result = Run();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GE(waited, std::chrono::seconds(1));
+  EXPECT_LT(waited, std::chrono::seconds(30));
+  EXPECT_EQ(ReadFile(LogFile()), earlier);
+  EXPECT_EQ(
+      ReadFile(Summary()),
+      testing_support::Cp852("102: Wyjątek w trakcie zapisu loga\r\n\r\nPlik: LEDGERIX.log\r\n"
+                             "Log zablokowany przez inne uruchomienie programu, czekano 1 s\r\n"));
+  EXPECT_TRUE(fs::exists(Out() + "JPKKP002.xml"));  // the export itself went through
+}
+
+TEST_F(Faults, OldSummaryThatCannotBeRemovedIsToldOnStandardError) {
+  WriteLedger(5);
+  struct Case {
+    const char* run;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"successful", {Ledger(), "3", "", Out()}},
+      {"failed", {Ledger(), "7", "", Out()}},  // no such standard: 1002
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    TmpfsMount disk;
+    if (const std::string why = disk.Mount(Summary().parent_path(), 64 << 10); !why.empty())
+      GTEST_SKIP() << why;
+    dir_.WriteFile("logs/LEDGERIX.ERR", "an earlier run's summary\r\n");
+    ASSERT_TRUE(disk.MakeReadOnly());
+
+    const auto result = ConverterRun::Run(c.args);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.standardError.find("error summary of an earlier run cannot be removed"),
+              std::string::npos)
+        << result.standardError;
+    EXPECT_EQ(ReadFile(Summary()), "an earlier run's summary\r\n");
+    EXPECT_NE(ReadFile(LogFile()).find("Operacja: Rozpocz"),
+              std::string::npos);  // the log was saved
+  }
 }
 
 TEST_F(Faults, LogThatCannotBeWrittenStaysAsItWas) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "base/error.h"
@@ -68,6 +69,32 @@ TEST(FileLockTest, SecondHolderWaitsForTheFirst) {
   EXPECT_TRUE(secondHolds);
   EXPECT_THAT(dir.Names(), ElementsAre("x.lock"));  // the lock file stays
   EXPECT_THROW(FileLock(dir.text() + u"missing/x.lock"), Error);
+}
+
+TEST(FileLockTest, WaitForAHeldLockEndsAtItsBound) {
+  TempDir dir;
+  const std::u16string path = dir.text() + u"x.lock";
+  using std::chrono::milliseconds;
+  {
+    FileLock first(path);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(FileLock(path, milliseconds(200)), LockTimeout);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, milliseconds(200));
+    EXPECT_LT(waited, milliseconds(5000));
+  }
+  // Released within the wait: taken.
+  std::thread second;
+  {
+    auto first = std::make_unique<FileLock>(path);
+    second = std::thread([&] {
+      std::this_thread::sleep_for(milliseconds(100));
+      first.reset();
+    });
+    EXPECT_NO_THROW(FileLock(path, milliseconds(10000)));
+    second.join();
+  }
+  EXPECT_NO_THROW(FileLock(path, milliseconds(0)));  // free: no wait needed
 }
 
 }  // namespace

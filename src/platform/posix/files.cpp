@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "base/error.h"
 #include "base/unicode.h"
@@ -151,6 +152,23 @@ struct AtomicFile::Impl {
   }
 };
 
+namespace {
+
+// Makes a rename or link in the directory of `path` durable: without it a power loss can bring
+// back the old entry although the new file's bytes were on the disk. File systems that cannot
+// sync a directory (EINVAL) keep their own order; nothing more can be done there.
+void SyncDirectoryOf(const std::string& path) {
+  const std::string directory = path.substr(0, path.rfind('/') + 1);
+  const int fd =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
 AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl_(new Impl) {
   if (StartsAsNetworkPath(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
   impl_->targetPath = Native(target_);
@@ -198,6 +216,7 @@ void AtomicFile::Commit() {
       ThrowSystemError(u"Cannot replace", target_, errno);
     }
     impl_->tempPath.clear();
+    SyncDirectoryOf(impl_->targetPath);
   } catch (...) {
     impl_->Discard();
     throw;
@@ -263,6 +282,7 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
         target_ = target;
         impl_->targetPath = native;
         impl_->tempPath.clear();
+        SyncDirectoryOf(native);
         return true;
       case Move::Taken:
         return false;
@@ -276,7 +296,7 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
   }
 }
 
-FileLock::FileLock(const std::u16string& lockPath) {
+FileLock::FileLock(const std::u16string& lockPath, std::optional<std::chrono::milliseconds> wait) {
   if (StartsAsNetworkPath(lockPath)) ThrowSystemError(u"Cannot lock", lockPath, ENOENT);
   const std::string native = Native(lockPath);
   int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -284,10 +304,19 @@ FileLock::FileLock(const std::u16string& lockPath) {
   if (fd < 0 && (errno == EACCES || errno == EROFS))
     fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowSystemError(u"Cannot lock", lockPath, errno);
-  while (::flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
+  // Without a wait the call blocks; with one, the lock is tried every few milliseconds until
+  // the wait has passed.
+  const auto deadline =
+      std::chrono::steady_clock::now() + wait.value_or(std::chrono::milliseconds(0));
+  while (::flock(fd, wait ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
     const int err = errno;
+    if (err == EINTR) continue;
+    if (err == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      continue;
+    }
     ::close(fd);
+    if (err == EWOULDBLOCK) throw LockTimeout(u"Lock held by another process: " + lockPath);
     ThrowSystemError(u"Cannot lock", lockPath, err);
   }
   handle_ = fd;

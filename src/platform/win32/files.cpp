@@ -275,7 +275,7 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
   }
 }
 
-FileLock::FileLock(const std::u16string& lockPath) {
+FileLock::FileLock(const std::u16string& lockPath, std::optional<std::chrono::milliseconds> wait) {
   if (lockPath.empty() || NamesNothing(lockPath))
     ThrowSystemError(u"Cannot lock", lockPath, ERROR_PATH_NOT_FOUND);
   const std::wstring native = NativePath(lockPath);
@@ -293,11 +293,24 @@ FileLock::FileLock(const std::u16string& lockPath) {
     ::Sleep(20);
   }
   if (file == INVALID_HANDLE_VALUE) ThrowSystemError(u"Cannot lock", lockPath, err);
-  // The file was opened for synchronous use, so the call waits until the lock is granted.
-  OVERLAPPED overlapped{};
-  if (!::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &overlapped)) {
+  // The file was opened for synchronous use, so without a wait the call blocks until the lock is
+  // granted; with one, the lock is tried every few milliseconds until the wait has passed.
+  const ULONGLONG deadline =
+      ::GetTickCount64() +
+      static_cast<ULONGLONG>(wait.value_or(std::chrono::milliseconds(0)).count());
+  const DWORD flags =
+      wait ? LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY : LOCKFILE_EXCLUSIVE_LOCK;
+  for (;;) {
+    OVERLAPPED overlapped{};
+    if (::LockFileEx(file, flags, 0, 1, 0, &overlapped)) break;
     err = ::GetLastError();
+    if (err == ERROR_LOCK_VIOLATION && ::GetTickCount64() < deadline) {
+      ::Sleep(20);
+      continue;
+    }
     ::CloseHandle(file);
+    if (err == ERROR_LOCK_VIOLATION)
+      throw LockTimeout(u"Lock held by another process: " + lockPath);
     ThrowSystemError(u"Cannot lock", lockPath, err);
   }
   handle_ = reinterpret_cast<std::intptr_t>(file);
