@@ -139,9 +139,8 @@ extern "C" int fsync(int) {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ledger_fuzz.XXXXXX";
+  // The system's directory for temporary files (TMPDIR when set).
+  std::string pattern = (fs::temp_directory_path() / "ledger_fuzz.XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) Fault("cannot make the scratch directory");
   g_scratch = pattern;
   std::atexit(RemoveScratch);
