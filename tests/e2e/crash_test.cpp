@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <pugixml.hpp>
@@ -27,17 +26,21 @@ using testing_support::ReadFile;
 
 // The number of a document's name JPKKPnnn.xml, or 0 for any other name.
 int DocumentNumber(const std::string& name) {
+  if (name.size() != 12 || !name.starts_with("JPKKP") || !name.ends_with(".xml")) return 0;
   int number = 0;
-  char end = 0;
-  if (name.size() != 12 || std::sscanf(name.c_str(), "JPKKP%3d.xm%c", &number, &end) != 2 ||
-      end != 'l')
-    return 0;
+  for (const char c : name.substr(5, 3)) {
+    if (c < '0' || c > '9') return 0;
+    number = number * 10 + (c - '0');
+  }
   return number;
 }
 
 std::string DocumentName(int number) {
-  char name[16];
-  std::snprintf(name, sizeof name, "JPKKP%03d.xml", number);
+  std::string digits = std::to_string(number);
+  std::string name = "JPKKP";
+  name.append(3 - std::min<std::size_t>(3, digits.size()), '0');
+  name.append(digits);
+  name.append(".xml");
   return name;
 }
 

@@ -131,8 +131,13 @@ constexpr std::string_view kTempSuffix = ".tmp";
 
 std::string TempName(const std::string& directory) {
   static std::atomic<unsigned> counter{0};
-  return directory + std::string(kTempPrefix) + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1)) + std::string(kTempSuffix);
+  std::string name = directory;
+  name.append(kTempPrefix);
+  name.append(std::to_string(::getpid()));
+  name.push_back('-');
+  name.append(std::to_string(counter.fetch_add(1)));
+  name.append(kTempSuffix);
+  return name;
 }
 
 // The process id in a temporary file's name, or 0 for any other name.
@@ -195,7 +200,8 @@ int OpenUnnamed(const std::string& directory) {
 // Gives an unnamed file a name that must not exist yet. Returns 0 or the system's error
 // (EEXIST when the name is taken).
 int LinkUnnamed(int fd, const std::string& to) {
-  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string self = "/proc/self/fd/";
+  self.append(std::to_string(fd));
   if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
   int err = errno;
 #ifdef AT_EMPTY_PATH
