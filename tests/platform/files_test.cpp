@@ -3,13 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "base/error.h"
+#include "testing/run.h"
 #include "testing/temp_dir.h"
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace ledgerix::platform {
 namespace {
@@ -18,6 +26,63 @@ using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 using testing_support::ReadFile;
 using testing_support::TempDir;
+
+TEST(AtomicFileLeftovers, TemporaryFilesOfEndedProcessesGoThoseOfLiveOnesAndOtherNamesStay) {
+  TempDir dir;
+  const std::string ended = std::to_string(testing_support::EndedProcessId());
+#ifdef _WIN32
+  const std::string live = "4";  // the System process
+#else
+  const std::string live = "1";  // init
+#endif
+  const std::vector<std::string> gone = {".ledgerix-" + ended + "-0.tmp",
+                                         ".ledgerix-" + ended + "-12.tmp"};
+  const std::vector<std::string> kept = {".ledgerix-" + live + "-0.tmp",
+                                         ".ledgerix-" + ended + ".tmp",
+                                         ".ledgerix-" + ended + "-0.tmp.x",
+                                         "ledgerix-" + ended + "-0.tmp",
+                                         ".ledgerix-" + ended + "-x.tmp",
+                                         ".ledgerix--0.tmp",
+                                         "x.xml"};
+  for (const std::string& name : gone) dir.WriteFile(name, "left behind");
+  for (const std::string& name : kept) dir.WriteFile(name, "kept");
+
+  WriteFileAtomically(dir.text() + u"x.xml", "new");
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(dir.Names(), expected);
+  EXPECT_EQ(ReadFile(dir / "x.xml"), "new");
+  EXPECT_EQ(ReadFile(dir / kept[0]), "kept");
+}
+
+#ifdef __linux__
+// Where the file system makes files without a name, a file being written has none: a run killed
+// meanwhile leaves nothing. A replacing commit names it only for the moment of the rename.
+TEST(AtomicFileLeftovers, FileBeingWrittenHasNoNameWhereTheFileSystemAllows) {
+  TempDir dir;
+  const int probe = ::open(dir.path().c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "no files without a name on this file system";
+  ::close(probe);
+  dir.WriteFile("a.xml", "old");
+  {
+    AtomicFile replacing(dir.text() + u"a.xml");
+    AtomicFile fresh(dir.text() + u"b.xml");
+    replacing.Write("new");
+    fresh.Write("fresh");
+    EXPECT_THAT(dir.Names(), ElementsAre("a.xml"));
+    EXPECT_FALSE(fresh.CommitNew(dir.text() + u"a.xml"));
+    EXPECT_THAT(dir.Names(), ElementsAre("a.xml"));
+    replacing.Commit();
+    EXPECT_TRUE(fresh.CommitNew(dir.text() + u"b.xml"));
+  }
+  EXPECT_THAT(dir.Names(), ElementsAre("a.xml", "b.xml"));
+  EXPECT_EQ(ReadFile(dir / "a.xml"), "new");
+  EXPECT_EQ(ReadFile(dir / "b.xml"), "fresh");
+  struct stat st;
+  ASSERT_EQ(::stat((dir / "b.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_nlink, 1u);
+}
+#endif
 
 TEST(AtomicFileCommitNew, NeverReplacesAndStaysReadyForAnotherName) {
   TempDir dir;
@@ -29,7 +94,9 @@ TEST(AtomicFileCommitNew, NeverReplacesAndStaysReadyForAnotherName) {
     EXPECT_FALSE(file.CommitNew(dir.text() + u"a.xml"));  // a file of that name
     EXPECT_FALSE(file.CommitNew(dir.text() + u"d.xml"));  // a directory of that name
     EXPECT_EQ(ReadFile(dir / "a.xml"), "theirs");
-    EXPECT_EQ(dir.Names().size(), 3u);  // and the temporary file, waiting
+    // And the file waits, unnamed or under a temporary name.
+    EXPECT_THAT(testing_support::WithoutTemporaryNames(dir.Names()),
+                UnorderedElementsAre("a.xml", "d.xml"));
     EXPECT_TRUE(file.CommitNew(dir.text() + u"b.xml"));
     EXPECT_EQ(file.target(), dir.text() + u"b.xml");
   }

@@ -4,6 +4,7 @@
 #include "platform/win32/native.h"
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "base/unicode.h"
 #include "testing/log_lines.h"
@@ -118,6 +120,13 @@ RunResult WaitProgram(const StartedProgram& started) {
   return Collect(started, static_cast<int>(code));
 }
 
+RunResult KillProgram(const StartedProgram& started, std::chrono::milliseconds after) {
+  const HANDLE process = reinterpret_cast<HANDLE>(started.process);
+  if (::WaitForSingleObject(process, static_cast<DWORD>(after.count())) == WAIT_TIMEOUT)
+    ::TerminateProcess(process, 1);
+  return WaitProgram(started);
+}
+
 #else
 
 StartedProgram StartProgram(const std::filesystem::path& program,
@@ -156,11 +165,33 @@ RunResult WaitProgram(const StartedProgram& started) {
   return Collect(started, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
+RunResult KillProgram(const StartedProgram& started, std::chrono::milliseconds after) {
+  std::this_thread::sleep_for(after);
+  // A program that has ended is not reaped yet, so its id is still its own.
+  ::kill(static_cast<pid_t>(started.process), SIGKILL);
+  return WaitProgram(started);
+}
+
 #endif
 
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory) {
   return WaitProgram(StartProgram(program, args, workingDirectory));
+}
+
+unsigned long EndedProcessId() {
+  const std::filesystem::path directory = std::filesystem::temp_directory_path();
+#ifdef _WIN32
+  const char* shell = std::getenv("ComSpec");
+  const StartedProgram started =
+      StartProgram(shell ? shell : "C:\\Windows\\System32\\cmd.exe", {"/c", "exit"}, directory);
+  const unsigned long id = ::GetProcessId(reinterpret_cast<HANDLE>(started.process));
+#else
+  const StartedProgram started = StartProgram("/bin/true", {}, directory);
+  const auto id = static_cast<unsigned long>(started.process);
+#endif
+  WaitProgram(started);
+  return id;
 }
 
 std::filesystem::path InstallConverter(const std::filesystem::path& directory) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,12 @@ StartedProgram StartProgram(const std::filesystem::path& program,
                             const std::filesystem::path& workingDirectory);
 // Waits for a started program to end.
 RunResult WaitProgram(const StartedProgram& started);
+// Kills a started program after the delay, as a power cut or SIGKILL would (TerminateProcess on
+// Windows), unless it has ended by then, and waits for it. The exit code of a killed program is
+// 128 + 9 on Linux, 1 on Windows.
+RunResult KillProgram(const StartedProgram& started, std::chrono::milliseconds after);
+// The id of a process that has ended: a short program started and waited for.
+unsigned long EndedProcessId();
 
 // Sets an environment variable of the test process, which the programs it starts inherit, and
 // puts the previous state back when destroyed.

@@ -105,4 +105,13 @@ std::string ReadFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool IsTemporaryName(const std::string& name) {
+  return name.starts_with(".ledgerix-") && name.ends_with(".tmp");
+}
+
+std::vector<std::string> WithoutTemporaryNames(std::vector<std::string> names) {
+  std::erase_if(names, IsTemporaryName);
+  return names;
+}
+
 }  // namespace ledgerix::testing_support

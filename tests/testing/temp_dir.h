@@ -33,6 +33,12 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// True for the name of a temporary file the converter writes a file under before it is put in
+// place: ".ledgerix-PROCESS-N.tmp".
+bool IsTemporaryName(const std::string& name);
+// The names without those of temporary files.
+std::vector<std::string> WithoutTemporaryNames(std::vector<std::string> names);
+
 // A name of its own among the processes and within this one: the prefix, the process id and
 // a count.
 std::string UniqueName(const std::string& prefix);

@@ -228,7 +228,9 @@ TEST_F(XmlEdit, OdczytGivesUpTheDocumentBeingWritten) {
   TXML xml = Document();
   xml.AddNode(u"Inny", u"");
   xml.AddField(u"A", u"1", u"");
-  EXPECT_EQ(dir.Names().size(), 3u);  // the temporary file beside the saved one
+  // The document being written waits beside the saved one, unnamed or under a temporary name.
+  EXPECT_THAT(testing_support::WithoutTemporaryNames(dir.Names()),
+              ElementsAre("LEDGERIX.rap", "doc.xml"));
   ASSERT_TRUE(xml.Odczyt());
   EXPECT_THAT(dir.Names(), ElementsAre("LEDGERIX.rap", "doc.xml"));
   ASSERT_TRUE(xml.ChildNode(u"JPK"));

@@ -258,9 +258,13 @@ TEST_F(XmlWriter, NothingAppearsUnderTheNameBeforeSaving) {
     for (int i = 0; i < 5000; ++i) xml.AddField(u"Wiersz", u"wartość wiersza", u"typ^G");
     EXPECT_FALSE(std::filesystem::exists(dir / "doc.xml"));
     EXPECT_FALSE(std::filesystem::exists(dir / "LEDGERIX.rap"));
+    // The file being written has no name, or a temporary one, where the rows so far are.
     const auto names = dir.Names();
-    ASSERT_EQ(names.size(), 1u);  // the temporary file beside the target
-    EXPECT_GT(std::filesystem::file_size(dir / names[0]), 64u * 1024);
+    ASSERT_LE(names.size(), 1u);
+    for (const std::string& name : names) {
+      EXPECT_TRUE(testing_support::IsTemporaryName(name)) << name;
+      EXPECT_GT(std::filesystem::file_size(dir / name), 64u * 1024);
+    }
   }
   EXPECT_THAT(dir.Names(), IsEmpty());
 }

@@ -9,8 +9,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/error.h"
@@ -119,10 +122,107 @@ bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
   return ok;
 }
 
+namespace {
+
+// Temporary files are named ".ledgerix-PROCESS-N.tmp": short, so that they fit wherever the
+// target's name fits, and unique among processes and among the files of this process.
+constexpr std::string_view kTempPrefix = ".ledgerix-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string TempName(const std::string& directory) {
+  static std::atomic<unsigned> counter{0};
+  std::string name = directory;
+  name.append(kTempPrefix);
+  name.append(std::to_string(::getpid()));
+  name.push_back('-');
+  name.append(std::to_string(counter.fetch_add(1)));
+  name.append(kTempSuffix);
+  return name;
+}
+
+// The process id in a temporary file's name, or 0 for any other name.
+pid_t TempFileOwner(std::string_view name) {
+  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  name.remove_suffix(kTempSuffix.size());
+  const std::size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9) return 0;
+  pid_t pid = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i == dash) continue;
+    if (name[i] < '0' || name[i] > '9') return 0;
+    if (i < dash) pid = pid * 10 + (name[i] - '0');
+  }
+  return pid;
+}
+
+// Removes the temporary files a killed process left in the directory: those whose process no
+// longer exists. A file of a live process (a run going on at the same time) stays, and so does
+// every other name. Done once a directory in each process; a directory that cannot be read is
+// left alone. Process ids are those of this system's process table: runs that share a directory
+// from separate pid namespaces (containers) are not told apart.
+void RemoveLeftoversOnce(const std::string& directory) {
+  static std::mutex mutex;
+  static std::set<std::string> done;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!done.insert(directory).second) return;
+  }
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (dir == nullptr) return;
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(dir)) {
+    const pid_t owner = TempFileOwner(entry->d_name);
+    if (owner <= 0 || owner == self) continue;
+    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // EPERM: alive, another user's
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
+// Opens a file with no name in the directory (O_TMPFILE): a run killed before the file gets its
+// name leaves nothing behind. -1 with errno EOPNOTSUPP where the file system or the kernel
+// cannot, or where the file could not be given a name afterwards (no /proc).
+int OpenUnnamed(const std::string& directory) {
+#ifdef O_TMPFILE
+  static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+  if (procMounted) {
+    return ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                  0666);
+  }
+#else
+  (void)directory;
+#endif
+  errno = EOPNOTSUPP;
+  return -1;
+}
+
+// Gives an unnamed file a name that must not exist yet. Returns 0 or the system's error
+// (EEXIST when the name is taken).
+int LinkUnnamed(int fd, const std::string& to) {
+  std::string self = "/proc/self/fd/";
+  self.append(std::to_string(fd));
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  int err = errno;
+#ifdef AT_EMPTY_PATH
+  // Without /proc of this process; needs CAP_DAC_READ_SEARCH.
+  if (err == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
+    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    err = errno;
+  }
+#endif
+  return err;
+}
+
+}  // namespace
+
 struct AtomicFile::Impl {
-  std::string tempPath;
+  std::string directory;  // the directory of the first target, ending in "/" (or empty)
+  std::string tempPath;   // the temporary file's name, when it has one
   std::string targetPath;
   int fd = -1;
+  bool unnamed = false;   // the file has no name until it is committed
+  bool finished = false;  // written, synced: it only waits to be moved into place
   std::string buffer;
 
   void Flush(const std::u16string& target) {
@@ -131,15 +231,17 @@ struct AtomicFile::Impl {
       ThrowSystemError(u"Cannot write", target, err);
     buffer.clear();
   }
-  // Writes what is buffered, makes it durable and closes the file; once closed, the file only
-  // waits to be moved into place.
-  void Close(const std::u16string& target) {
-    if (fd < 0) {
-      if (tempPath.empty()) throw Error(u"File already closed: " + target);
-      return;
-    }
+  // Writes what is buffered and makes it durable; a named file is closed then, an unnamed one
+  // stays open, since only its descriptor can give it a name.
+  void Finish(const std::u16string& target) {
+    if (finished) return;
+    if (fd < 0) throw Error(u"File already closed: " + target);
     Flush(target);
     if (::fsync(fd) != 0) ThrowSystemError(u"Cannot write", target, errno);
+    finished = true;
+    if (!unnamed) CloseFile(target);
+  }
+  void CloseFile(const std::u16string& target) {
     const int closing = fd;
     fd = -1;
     if (::close(closing) != 0) ThrowSystemError(u"Cannot write", target, errno);
@@ -149,6 +251,23 @@ struct AtomicFile::Impl {
     fd = -1;
     if (!tempPath.empty()) ::unlink(tempPath.c_str());
     tempPath.clear();
+    finished = true;
+  }
+  // Gives the unnamed file a temporary name of its own beside the target, from which a rename
+  // replaces the target in one step. Killed in that moment, the name stays behind until the next
+  // run in the directory removes it.
+  void NameUnnamed(const std::u16string& target) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string temp = TempName(directory);
+      const int err = LinkUnnamed(fd, temp);
+      if (err == 0) {
+        tempPath = std::move(temp);
+        CloseFile(target);
+        return;
+      }
+      if (err != EEXIST) ThrowSystemError(u"Cannot replace", target, err);
+    }
+    ThrowSystemError(u"Cannot replace", target, EEXIST);
   }
 };
 
@@ -172,19 +291,25 @@ void SyncDirectoryOf(const std::string& path) {
 AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl_(new Impl) {
   if (StartsAsNetworkPath(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
   impl_->targetPath = Native(target_);
-  // The temporary file has a short name of its own in the target's directory, so that it fits
-  // wherever the target's name fits; it is unique among processes and among files of this
-  // process.
-  const std::string directory = impl_->targetPath.substr(0, impl_->targetPath.rfind('/') + 1);
-  static std::atomic<unsigned> counter{0};
+  impl_->directory = impl_->targetPath.substr(0, impl_->targetPath.rfind('/') + 1);
+  RemoveLeftoversOnce(impl_->directory);
+  impl_->buffer.reserve(1 << 16);
+  // Preferably a file with no name until it is complete; else a named temporary file, which a
+  // killed run leaves for the next one to remove.
+  const int unnamed = OpenUnnamed(impl_->directory);
+  if (unnamed >= 0) {
+    impl_->fd = unnamed;
+    impl_->unnamed = true;
+    return;
+  }
+  if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOTSUP)
+    ThrowSystemError(u"Cannot create", target_, errno);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = directory + ".ledgerix-" + std::to_string(::getpid()) + "-" +
-                       std::to_string(counter.fetch_add(1)) + ".tmp";
+    std::string temp = TempName(impl_->directory);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       impl_->fd = fd;
       impl_->tempPath = std::move(temp);
-      impl_->buffer.reserve(1 << 16);
       return;
     }
     if (errno != EEXIST) ThrowSystemError(u"Cannot create", target_, errno);
@@ -197,7 +322,7 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::Write(std::string_view bytes) {
-  if (impl_->fd < 0) throw Error(u"File already closed: " + target_);
+  if (impl_->fd < 0 || impl_->finished) throw Error(u"File already closed: " + target_);
   impl_->buffer.append(bytes);
   if (impl_->buffer.size() >= (1 << 16)) {
     try {
@@ -211,7 +336,9 @@ void AtomicFile::Write(std::string_view bytes) {
 
 void AtomicFile::Commit() {
   try {
-    impl_->Close(target_);
+    if (impl_->fd < 0 && impl_->tempPath.empty()) throw Error(u"File already closed: " + target_);
+    impl_->Finish(target_);
+    if (impl_->unnamed && impl_->tempPath.empty()) impl_->NameUnnamed(target_);
     if (::rename(impl_->tempPath.c_str(), impl_->targetPath.c_str()) != 0) {
       ThrowSystemError(u"Cannot replace", target_, errno);
     }
@@ -274,10 +401,27 @@ Move MoveIfAbsent(const std::string& from, const std::string& to, int& err) {
 bool AtomicFile::CommitNew(const std::u16string& target) {
   try {
     if (StartsAsNetworkPath(target)) ThrowSystemError(u"Cannot create", target, ENOENT);
-    impl_->Close(target);
+    if (impl_->fd < 0 && impl_->tempPath.empty()) throw Error(u"File already closed: " + target);
+    impl_->Finish(target);
     const std::string native = Native(target);
     int err = 0;
-    switch (MoveIfAbsent(impl_->tempPath, native, err)) {
+    Move move = Move::Failed;
+    if (impl_->unnamed) {
+      // The link itself never replaces: the file appears under the name whole, or not at all.
+      err = LinkUnnamed(impl_->fd, native);
+      move = err == 0 ? Move::Done : err == EEXIST ? Move::Taken : Move::Failed;
+      if (move == Move::Done) {
+        try {
+          impl_->CloseFile(target);
+        } catch (...) {
+          ::unlink(native.c_str());
+          throw;
+        }
+      }
+    } else {
+      move = MoveIfAbsent(impl_->tempPath, native, err);
+    }
+    switch (move) {
       case Move::Done:
         target_ = target;
         impl_->targetPath = native;

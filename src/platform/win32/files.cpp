@@ -1,7 +1,10 @@
 #include "platform/files.h"
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/unicode.h"
@@ -61,6 +64,71 @@ bool WriteAll(HANDLE file, const char* data, std::size_t size, DWORD& err) {
     size -= written;
   }
   return true;
+}
+
+// Temporary files are named ".ledgerix-PROCESS-N.tmp": short, so that they fit wherever the
+// target's name fits, and unique among processes and among the files of this process.
+constexpr std::wstring_view kTempPrefix = L".ledgerix-";
+constexpr std::wstring_view kTempSuffix = L".tmp";
+
+// The process id in a temporary file's name, or 0 for any other name.
+DWORD TempFileOwner(std::wstring_view name) {
+  if (name.size() < kTempPrefix.size() + kTempSuffix.size() ||
+      name.substr(0, kTempPrefix.size()) != kTempPrefix ||
+      name.substr(name.size() - kTempSuffix.size()) != kTempSuffix)
+    return 0;
+  name.remove_prefix(kTempPrefix.size());
+  name.remove_suffix(kTempSuffix.size());
+  const std::size_t dash = name.find(L'-');
+  if (dash == 0 || dash == std::wstring_view::npos || dash + 1 == name.size() || dash > 9) return 0;
+  DWORD pid = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (i == dash) continue;
+    if (name[i] < L'0' || name[i] > L'9') return 0;
+    if (i < dash) pid = pid * 10 + static_cast<DWORD>(name[i] - L'0');
+  }
+  return pid;
+}
+
+// True when no process of that id runs any more. OpenProcess refuses an id that names no
+// process with ERROR_INVALID_PARAMETER; a process that has ended but whose object another handle
+// still keeps is signalled. Any other refusal (access denied) counts as alive.
+bool ProcessGone(DWORD pid) {
+  const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+}
+
+// Removes the temporary files a killed process left in the directory: those whose process no
+// longer exists. A file of a live process (a run going on at the same time) stays, and so does
+// every other name. Done once a directory in each process; a directory that cannot be read is
+// left alone.
+//
+// A temporary file cannot remove itself instead: FILE_FLAG_DELETE_ON_CLOSE (or a delete
+// disposition) marks the file, not its name, and a file so marked cannot be moved to the
+// target and kept, so a file that must be renamed into place needs this clean-up.
+void RemoveLeftoversOnce(const std::wstring& directory) {
+  static std::mutex mutex;
+  static std::set<std::wstring> done;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!done.insert(directory).second) return;
+  }
+  const std::wstring pattern = directory + L".ledgerix-*.tmp";
+  WIN32_FIND_DATAW data;
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return;
+  const DWORD self = ::GetCurrentProcessId();
+  do {
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const DWORD owner = TempFileOwner(data.cFileName);
+    if (owner == 0 || owner == self || !ProcessGone(owner)) continue;
+    ::DeleteFileW((directory + data.cFileName).c_str());
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
 }
 
 }  // namespace
@@ -189,13 +257,18 @@ AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl
   const std::wstring native = NativePath(target_);
   // The temporary file has a short name of its own in the target's directory, so that it fits
   // wherever the target's name fits; it is unique among processes and among files of this
-  // process.
+  // process. A killed run leaves it behind for the next one in the directory to remove.
   const std::wstring directory = native.substr(0, native.find_last_of(L"\\/:") + 1);
+  RemoveLeftoversOnce(directory);
   static std::atomic<unsigned> counter{0};
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temp = directory + L".ledgerix-" + std::to_wstring(::GetCurrentProcessId()) +
-                        L"-" + std::to_wstring(counter.fetch_add(1)) + L".tmp";
+    std::wstring temp = directory;
+    temp.append(kTempPrefix);
+    temp.append(std::to_wstring(::GetCurrentProcessId()));
+    temp.push_back(L'-');
+    temp.append(std::to_wstring(counter.fetch_add(1)));
+    temp.append(kTempSuffix);
     const HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
