@@ -13,6 +13,9 @@
 #include "testing/run.h"
 #include "testing/temp_dir.h"
 
+#ifdef _WIN32
+#include "platform/win32/native.h"
+#endif
 #ifdef __linux__
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +34,9 @@ TEST(AtomicFileLeftovers, TemporaryFilesOfEndedProcessesGoThoseOfLiveOnesAndOthe
   TempDir dir;
   const std::string ended = std::to_string(testing_support::EndedProcessId());
 #ifdef _WIN32
-  const std::string live = "4";  // the System process
+  // No other process id is sure to be alive on every Windows (Wine has no System process 4):
+  // the running test's own id stands for a live run.
+  const std::string live = std::to_string(::GetCurrentProcessId());
 #else
   const std::string live = "1";  // init
 #endif
