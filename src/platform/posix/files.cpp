@@ -224,12 +224,46 @@ struct AtomicFile::Impl {
   bool unnamed = false;   // the file has no name until it is committed
   bool finished = false;  // written, synced: it only waits to be moved into place
   std::string buffer;
+  // Writeback while the file grows (Linux): the bytes written, where the writeback started last
+  // ends, and up to where it has been waited for. The fsync before the commit stays what makes
+  // the file durable; this only lets the disk work while the rest is still being written.
+  off_t size = 0;
+  off_t startedTo = 0;
+  off_t waitedTo = 0;
+  bool writeBehind = true;
 
   void Flush(const std::u16string& target) {
     int err = 0;
     if (!WriteAll(fd, buffer.data(), buffer.size(), err))
       ThrowSystemError(u"Cannot write", target, err);
+    size += static_cast<off_t>(buffer.size());
     buffer.clear();
+    WriteBehind();
+  }
+  // Starts the writeback of every whole step written since the last one, and waits for the
+  // writeback of what lies more than kWriteBehindLag behind, so that the dirty pages of the file
+  // stay bounded and the final fsync finds little left to do. A file system that refuses
+  // (EINVAL, ENOSYS, ESPIPE) or fails here is left to the fsync, which reports any error.
+  void WriteBehind() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr off_t kWriteBehindStep = off_t{8} << 20;
+    constexpr off_t kWriteBehindLag = off_t{32} << 20;
+    if (!writeBehind || size - startedTo < kWriteBehindStep) return;
+    if (::sync_file_range(fd, startedTo, size - startedTo, SYNC_FILE_RANGE_WRITE) != 0) {
+      writeBehind = false;
+      return;
+    }
+    startedTo = size;
+    if (startedTo - waitedTo <= kWriteBehindLag) return;
+    const off_t waitTo = startedTo - kWriteBehindLag;
+    constexpr unsigned kWait =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, waitedTo, waitTo - waitedTo, kWait) != 0) {
+      writeBehind = false;
+      return;
+    }
+    waitedTo = waitTo;
+#endif
   }
   // Writes what is buffered and makes it durable; a named file is closed then, an unnamed one
   // stays open, since only its descriptor can give it a name.
