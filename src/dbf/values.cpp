@@ -50,6 +50,7 @@ size_t PaddingBegin(std::string_view raw, size_t begin, size_t end) {
 }  // namespace
 
 std::string_view TrimBoth(std::string_view raw) {
+  if (raw.empty() || (!IsPad(raw.front()) && !IsPad(raw.back()))) return raw;
   size_t begin = 0;
   const size_t size = raw.size();
   while (size - begin >= 8 && EightPads(raw.data() + begin)) begin += 8;

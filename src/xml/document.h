@@ -154,8 +154,12 @@ class TXML {
     std::string start;           // "<" and the name
     std::string end;             // "</", the name, ">" and the line end
     std::size_t prefixSize = 0;  // the prefix's length, 0 when it has none
+    // The last attribute list written with the name whose checks do not depend on the open
+    // elements (no prefix anywhere), and the start tag it gave.
+    std::u16string attributes;
+    std::string startWithAttributes;
   };
-  const CheckedName& CheckName(std::u16string_view nazwa);
+  CheckedName& CheckName(std::u16string_view nazwa);
   bool DeclaredByOpenElement(std::u16string_view prefix) const;
   const CheckedName& OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
   void CheckAttributes(std::u16string_view nazwa, std::u16string_view prefix,

@@ -68,7 +68,10 @@ void TXML::BeginWrite() {
     out_ += '>';
     out_ += kLineEnd;
   }
-  out_.append(2 * nameEnds_.size(), ' ');
+  static constexpr std::string_view kIndent = "                                ";
+  std::size_t indent = 2 * nameEnds_.size();
+  for (; indent > kIndent.size(); indent -= kIndent.size()) out_ += kIndent;
+  out_ += kIndent.substr(0, indent);
 }
 
 bool TXML::DeclaredByOpenElement(std::u16string_view prefix) const {
@@ -79,7 +82,7 @@ bool TXML::DeclaredByOpenElement(std::u16string_view prefix) const {
   return false;
 }
 
-const TXML::CheckedName& TXML::CheckName(std::u16string_view nazwa) {
+TXML::CheckedName& TXML::CheckName(std::u16string_view nazwa) {
   // The length and the last two characters tell the names of one document apart well enough.
   std::size_t hash = nazwa.size();
   if (!nazwa.empty()) hash = hash * 31 + nazwa.back();
@@ -102,20 +105,33 @@ const TXML::CheckedName& TXML::CheckName(std::u16string_view nazwa) {
   slot.end += '>';
   slot.end += kLineEnd;
   slot.prefixSize = prefix.size();
+  slot.attributes.clear();
+  slot.startWithAttributes.clear();
   return slot;
 }
 
 // Appends "<name attributes" to out_ after checking every name of the element.
 const TXML::CheckedName& TXML::OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty) {
-  const CheckedName& checked = CheckName(nazwa);
-  if (checked.prefixSize != 0 || !atrybuty.empty()) {
-    CheckAttributes(nazwa, nazwa.substr(0, checked.prefixSize), atrybuty);
+  CheckedName& checked = CheckName(nazwa);
+  if (checked.prefixSize == 0 && atrybuty.empty()) {
+    out_ += checked.start;
+    return checked;
   }
+  // Without a prefix the checks of a list depend on its text alone.
+  const bool unprefixed = checked.prefixSize == 0 && atrybuty.find(u':') == atrybuty.npos;
+  if (unprefixed && !checked.startWithAttributes.empty() && checked.attributes == atrybuty) {
+    out_ += checked.startWithAttributes;
+    return checked;
+  }
+  CheckAttributes(nazwa, nazwa.substr(0, checked.prefixSize), atrybuty);
+  const std::size_t from = out_.size();
   out_ += checked.start;
-  if (!atrybuty.empty()) {
-    ForEachAttribute(atrybuty, [&](std::u16string_view name, std::u16string_view value) {
-      AppendAttribute(out_, nazwa, name, value);
-    });
+  ForEachAttribute(atrybuty, [&](std::u16string_view name, std::u16string_view value) {
+    AppendAttribute(out_, nazwa, name, value);
+  });
+  if (unprefixed) {
+    checked.attributes.assign(atrybuty);
+    checked.startWithAttributes.assign(out_, from);
   }
   return checked;
 }
@@ -199,14 +215,16 @@ bool TXML::AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty) {
     Emit();
     names_ += checked.utf8;
     nameEnds_.push_back(names_.size());
-    ForEachItem(Atrybuty, [&](const AttributeItem& item) {
-      if (IsPrefixDeclaration(item.name)) {
-        const std::size_t begin = prefixText_.size();
-        prefixText_ += item.name.substr(kXmlnsColon.size());
-        prefixes_.push_back({begin, prefixText_.size(), nameEnds_.size()});
-      }
-      return true;
-    });
+    if (Atrybuty.find(u':') != Atrybuty.npos) {  // else it declares no prefix
+      ForEachItem(Atrybuty, [&](const AttributeItem& item) {
+        if (IsPrefixDeclaration(item.name)) {
+          const std::size_t begin = prefixText_.size();
+          prefixText_ += item.name.substr(kXmlnsColon.size());
+          prefixes_.push_back({begin, prefixText_.size(), nameEnds_.size()});
+        }
+        return true;
+      });
+    }
     startTagOpen_ = true;
     rootDone_ = true;
   });

@@ -228,6 +228,18 @@ TEST_F(XmlWriter, NamesCheckedBeforeGiveTheSameBytesAndBadOnesStillRaise) {
   name[0] = u'1';  // the same place, another text
   EXPECT_THROW(xml.AddField(name, u"1", u""), Error);
   EXPECT_THROW(xml.Zapisz(), Error);
+
+  // An attribute list written before is checked again where its prefix is no longer declared.
+  TXML scoped = Writer(u"scoped.xml");
+  scoped.AddNode(u"R", u"");
+  for (int i = 0; i < 2; ++i) {
+    scoped.AddNode(u"S", u"xmlns:q^urn:q");
+    scoped.AddField(u"E", u"1", u"a^1|q:b^2");
+    scoped.AddField(u"E", u"1", u"a^1");
+    scoped.ParentNode();
+  }
+  scoped.AddField(u"E", u"1", u"a^1");
+  EXPECT_THROW(scoped.AddField(u"E", u"1", u"a^1|q:b^2"), Error);
 }
 
 // Every byte of the file reaches the copy, in order, however the writer gathers them.
