@@ -65,6 +65,16 @@ std::u16string Utf8ToUtf16(std::string_view text) {
 void AppendUtf8(std::string& out, std::u16string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    // A run of ASCII, copied at once.
+    std::size_t run = i;
+    while (run < text.size() && text[run] < 0x80) ++run;
+    if (run > i) {
+      const std::size_t at = out.size();
+      out.resize(at + (run - i));
+      char* to = out.data() + at;
+      for (; i < run; ++i) *to++ = static_cast<char>(text[i]);
+      if (i == text.size()) break;
+    }
     const char32_t c = NextCodePoint(text, i);
     AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);
   }

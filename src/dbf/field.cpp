@@ -64,9 +64,11 @@ TField::Reading TField::Number(dbf::Decimal& out) const {
       out = dbf::Decimal{};
       if (dbf::TrimBoth(raw).empty()) return Reading::kBlank;
       return info_->type == 'L' ? Reading::kBlank : Reading::kUnreadable;
-    default:
-      if (dbf::ParseNumber(raw, out)) return Reading::kValue;
-      return dbf::TrimBoth(raw).empty() ? Reading::kBlank : Reading::kUnreadable;
+    default: {
+      const std::string_view trimmed = dbf::TrimBoth(raw);
+      if (dbf::ParseNumber(trimmed, out)) return Reading::kValue;
+      return trimmed.empty() ? Reading::kBlank : Reading::kUnreadable;
+    }
   }
   return read ? Reading::kValue : Reading::kUnreadable;
 }

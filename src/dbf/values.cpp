@@ -30,17 +30,37 @@ std::uint64_t RoundHalfEven(std::uint64_t value, std::uint64_t remainder, std::u
 
 }  // namespace
 
-std::string_view TrimBoth(std::string_view raw) {
-  size_t begin = 0, end = raw.size();
-  while (begin < end && IsPad(raw[begin])) ++begin;
+namespace {
+
+// Whether all eight bytes at p are blanks or NUL bytes: no bit set but that of the blank.
+bool EightPads(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & ~0x2020202020202020ULL) == 0;
+}
+
+// Where the padding at the end of raw[0, end) begins, skipping eight bytes at a time: text
+// fields are mostly padding.
+size_t PaddingBegin(std::string_view raw, size_t begin, size_t end) {
+  while (end - begin >= 8 && EightPads(raw.data() + end - 8)) end -= 8;
   while (end > begin && IsPad(raw[end - 1])) --end;
+  return end;
+}
+
+}  // namespace
+
+std::string_view TrimBoth(std::string_view raw) {
+  if (raw.empty() || (!IsPad(raw.front()) && !IsPad(raw.back()))) return raw;
+  size_t begin = 0;
+  const size_t size = raw.size();
+  while (size - begin >= 8 && EightPads(raw.data() + begin)) begin += 8;
+  while (begin < size && IsPad(raw[begin])) ++begin;
+  const size_t end = PaddingBegin(raw, begin, size);
   return raw.substr(begin, end - begin);
 }
 
 std::string_view TrimTrailing(std::string_view raw) {
-  size_t end = raw.size();
-  while (end > 0 && IsPad(raw[end - 1])) --end;
-  return raw.substr(0, end);
+  return raw.substr(0, PaddingBegin(raw, 0, raw.size()));
 }
 
 namespace {

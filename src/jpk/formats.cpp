@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "base/amount.h"
@@ -105,19 +106,19 @@ void KwotaJPK(Amount kwota, std::u16string& out) {
   const Hundredths rounded = RoundToHundredths(kwota);
   const std::uint64_t hundredths = rounded.magnitude;
 
-  char16_t reversed[24];
-  std::size_t n = 0;
-  reversed[n++] = static_cast<char16_t>(u'0' + hundredths % 10);
-  reversed[n++] = static_cast<char16_t>(u'0' + hundredths / 10 % 10);
-  reversed[n++] = u'.';
+  // Written from the end of the buffer backwards.
+  char16_t text[24];
+  char16_t* at = std::end(text);
+  *--at = static_cast<char16_t>(u'0' + hundredths % 10);
+  *--at = static_cast<char16_t>(u'0' + hundredths / 10 % 10);
+  *--at = u'.';
   std::uint64_t whole = hundredths / 100;
   do {
-    reversed[n++] = static_cast<char16_t>(u'0' + whole % 10);
+    *--at = static_cast<char16_t>(u'0' + whole % 10);
     whole /= 10;
   } while (whole != 0);
-  if (rounded.negative && hundredths != 0) reversed[n++] = u'-';
-  out.clear();
-  while (n > 0) out.push_back(reversed[--n]);
+  if (rounded.negative && hundredths != 0) *--at = u'-';
+  out.assign(at, std::end(text));
 }
 
 std::u16string KwotaJPK(Amount kwota) {

@@ -1,6 +1,8 @@
 #include "support/text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "base/amount.h"
@@ -45,10 +47,23 @@ void ConvertInPlace(std::u16string& text, std::int32_t from, std::int32_t to) {
   const char16_t* source = LetterTable(from);
   const char16_t* target = LetterTable(to);
   if (source == nullptr || target == nullptr || source == target) return;
-  for (char16_t& c : text) {
-    if (c < 0x80) continue;  // no table holds an ASCII character
-    const char16_t* hit = std::char_traits<char16_t>::find(source, kLetters, c);
-    if (hit != nullptr) c = target[hit - source];
+  char16_t* c = text.data();
+  char16_t* const end = c + text.size();
+  while (c != end) {
+    // No table holds an ASCII character: four of them are passed over at a time.
+    if (end - c >= 4) {
+      std::uint64_t word;
+      std::memcpy(&word, c, sizeof word);
+      if ((word & 0xFF80FF80FF80FF80ULL) == 0) {
+        c += 4;
+        continue;
+      }
+    }
+    if (*c >= 0x80) {
+      const char16_t* hit = std::char_traits<char16_t>::find(source, kLetters, *c);
+      if (hit != nullptr) *c = target[hit - source];
+    }
+    ++c;
   }
 }
 

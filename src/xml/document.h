@@ -147,12 +147,29 @@ class TXML {
 
   // Writing; the checks serve the loaded document too.
   void BeginWrite();
+  // An element name found to be a qualified XML name, with its UTF-8 bytes.
+  struct CheckedName {
+    std::u16string name;
+    std::string utf8;
+    std::string start;           // "<" and the name
+    std::string end;             // "</", the name, ">" and the line end
+    std::size_t prefixSize = 0;  // the prefix's length, 0 when it has none
+    // The last attribute list written with the name whose checks do not depend on the open
+    // elements (no prefix anywhere), and the start tag it gave.
+    std::u16string attributes;
+    std::string startWithAttributes;
+  };
+  CheckedName& CheckName(std::u16string_view nazwa);
   bool DeclaredByOpenElement(std::u16string_view prefix) const;
-  void OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
+  const CheckedName& OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
+  void CheckAttributes(std::u16string_view nazwa, std::u16string_view prefix,
+                       std::u16string_view atrybuty);
   void LeafTag(std::u16string_view nazwa, std::u16string_view wartosc,
                std::u16string_view atrybuty);
   std::string Declaration() const;
-  void Emit();
+  // Hands out_ to the file (and the copy) once it holds enough, or `all` of it; creates the file
+  // at the first call.
+  void Emit(bool all = false);
   void Commit(platform::AtomicFile& file);
   void CloseCurrent();
   [[noreturn]] void Fail(const std::u16string& message);
@@ -174,13 +191,17 @@ class TXML {
 
   Tryb tryb_ = Tryb::Nowy;
   std::unique_ptr<platform::AtomicFile> file_;  // the temporary file, from the first write
-  std::string out_;                             // the bytes of the call in progress
+  std::string out_;                             // bytes written and not yet handed to the file
   std::string names_;                           // names of the open elements, UTF-8, end to end
   std::vector<std::size_t> nameEnds_;           // where each open element's name ends in names_
   struct Declared {
     std::size_t begin, end;  // the prefix within prefixText_
     std::size_t depth;       // the number of open elements when it was declared
   };
+  // Element names checked before, by a hash of the name: a document repeats the same few names
+  // for every row, so each is checked and encoded once.
+  static constexpr std::size_t kCheckedNameSlots = 128;
+  std::vector<CheckedName> checkedNames_;
   std::u16string prefixText_;       // prefixes declared by open elements, end to end
   std::vector<Declared> prefixes_;  // one entry per prefix declared by an open element
   bool startTagOpen_ = false;       // the current element's start tag still lacks its ">"

@@ -61,7 +61,6 @@ void TXML::Guarded(Step step) {
 
 void TXML::BeginWrite() {
   tryb_ = Tryb::Zapis;
-  out_.clear();
   if (nameEnds_.empty() && rootDone_) {
     Fail(u"A document has one root element; cannot add another after " + Sciezka + Plik);
   }
@@ -69,7 +68,10 @@ void TXML::BeginWrite() {
     out_ += '>';
     out_ += kLineEnd;
   }
-  out_.append(2 * nameEnds_.size(), ' ');
+  static constexpr std::string_view kIndent = "                                ";
+  std::size_t indent = 2 * nameEnds_.size();
+  for (; indent > kIndent.size(); indent -= kIndent.size()) out_ += kIndent;
+  out_ += kIndent.substr(0, indent);
 }
 
 bool TXML::DeclaredByOpenElement(std::u16string_view prefix) const {
@@ -80,11 +82,64 @@ bool TXML::DeclaredByOpenElement(std::u16string_view prefix) const {
   return false;
 }
 
-// Writes "<name attributes" to out_ after checking every name of the element.
-void TXML::OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty) {
+TXML::CheckedName& TXML::CheckName(std::u16string_view nazwa) {
+  // The length and the last two characters tell the names of one document apart well enough.
+  std::size_t hash = nazwa.size();
+  if (!nazwa.empty()) hash = hash * 31 + nazwa.back();
+  if (nazwa.size() > 1) hash = hash * 31 + nazwa[nazwa.size() - 2];
+  if (checkedNames_.empty()) checkedNames_.resize(kCheckedNameSlots);
+  CheckedName& slot = checkedNames_[hash % kCheckedNameSlots];
+  if (!slot.utf8.empty() && slot.name == nazwa) return slot;
   std::u16string_view prefix;
   if (!IsQName(nazwa, prefix)) Fail(u"Invalid element name " + Quoted(nazwa));
+  slot.name.assign(nazwa);
+  slot.utf8.clear();
+  AppendUtf8(slot.utf8, nazwa);
+  slot.start.clear();
+  slot.start += '<';
+  slot.start += slot.utf8;
+  slot.end.clear();
+  slot.end += '<';
+  slot.end += '/';
+  slot.end += slot.utf8;
+  slot.end += '>';
+  slot.end += kLineEnd;
+  slot.prefixSize = prefix.size();
+  slot.attributes.clear();
+  slot.startWithAttributes.clear();
+  return slot;
+}
 
+// Appends "<name attributes" to out_ after checking every name of the element.
+const TXML::CheckedName& TXML::OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty) {
+  CheckedName& checked = CheckName(nazwa);
+  if (checked.prefixSize == 0 && atrybuty.empty()) {
+    out_ += checked.start;
+    return checked;
+  }
+  // Without a prefix the checks of a list depend on its text alone.
+  const bool unprefixed = checked.prefixSize == 0 && atrybuty.find(u':') == atrybuty.npos;
+  if (unprefixed && !checked.startWithAttributes.empty() && checked.attributes == atrybuty) {
+    out_ += checked.startWithAttributes;
+    return checked;
+  }
+  CheckAttributes(nazwa, nazwa.substr(0, checked.prefixSize), atrybuty);
+  const std::size_t from = out_.size();
+  out_ += checked.start;
+  ForEachAttribute(atrybuty, [&](std::u16string_view name, std::u16string_view value) {
+    AppendAttribute(out_, nazwa, name, value);
+  });
+  if (unprefixed) {
+    checked.attributes.assign(atrybuty);
+    checked.startWithAttributes.assign(out_, from);
+  }
+  return checked;
+}
+
+// Checks the attribute names of an element, and that the prefixes of its name and attributes
+// are declared.
+void TXML::CheckAttributes(std::u16string_view nazwa, std::u16string_view prefix,
+                           std::u16string_view atrybuty) {
   auto declared = [&](std::u16string_view p) {
     return p == u"xml" || ListDeclares(atrybuty, p) || DeclaredByOpenElement(p);
   };
@@ -111,28 +166,20 @@ void TXML::OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty) {
   if (prefix == u"xmlns" || (!prefix.empty() && !declared(prefix))) {
     Fail(u"Undeclared namespace prefix in element name " + Quoted(nazwa));
   }
-
-  out_ += '<';
-  AppendUtf8(out_, nazwa);
-  ForEachAttribute(atrybuty, [&](std::u16string_view name, std::u16string_view value) {
-    AppendAttribute(out_, nazwa, name, value);
-  });
 }
 
-// Writes the whole leaf element to out_ after checking it.
+// Appends the whole leaf element to out_ after checking it.
 void TXML::LeafTag(std::u16string_view nazwa, std::u16string_view wartosc,
                    std::u16string_view atrybuty) {
-  OpenTag(nazwa, atrybuty);
+  const CheckedName& checked = OpenTag(nazwa, atrybuty);
   if (wartosc.empty()) {
     out_ += "/>";
+    out_ += kLineEnd;
   } else {
     out_ += '>';
     AppendText(out_, nazwa, wartosc);
-    out_ += "</";
-    AppendUtf8(out_, nazwa);
-    out_ += '>';
+    out_ += checked.end;
   }
-  out_ += kLineEnd;
 }
 
 std::string TXML::Declaration() const {
@@ -145,33 +192,39 @@ std::string TXML::Declaration() const {
   return declaration;
 }
 
-void TXML::Emit() {
+void TXML::Emit(bool all) {
   if (!file_) {
     file_ = std::make_unique<platform::AtomicFile>(Sciezka + Plik);
     const std::string declaration = Declaration();
     file_->Write(declaration);
     if (kopia_) kopia_->Write(declaration);
   }
+  // The bytes of several calls go on together: a call gives a few dozen bytes.
+  constexpr std::size_t kEmitted = 512;
+  if (out_.size() < kEmitted && !all) return;
   file_->Write(out_);
   if (kopia_) kopia_->Write(out_);
+  out_.clear();
 }
 
 bool TXML::AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty) {
   Guarded([&] {
     if (tryb_ == Tryb::Odczyt) return AddLoaded(Nazwa, {}, Atrybuty, true);
     BeginWrite();
-    OpenTag(Nazwa, Atrybuty);
+    const CheckedName& checked = OpenTag(Nazwa, Atrybuty);
     Emit();
-    AppendUtf8(names_, Nazwa);
+    names_ += checked.utf8;
     nameEnds_.push_back(names_.size());
-    ForEachItem(Atrybuty, [&](const AttributeItem& item) {
-      if (IsPrefixDeclaration(item.name)) {
-        const std::size_t begin = prefixText_.size();
-        prefixText_ += item.name.substr(kXmlnsColon.size());
-        prefixes_.push_back({begin, prefixText_.size(), nameEnds_.size()});
-      }
-      return true;
-    });
+    if (Atrybuty.find(u':') != Atrybuty.npos) {  // else it declares no prefix
+      ForEachItem(Atrybuty, [&](const AttributeItem& item) {
+        if (IsPrefixDeclaration(item.name)) {
+          const std::size_t begin = prefixText_.size();
+          prefixText_ += item.name.substr(kXmlnsColon.size());
+          prefixes_.push_back({begin, prefixText_.size(), nameEnds_.size()});
+        }
+        return true;
+      });
+    }
     startTagOpen_ = true;
     rootDone_ = true;
   });
@@ -194,7 +247,6 @@ bool TXML::AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
 void TXML::CloseCurrent() {
   const std::size_t depth = nameEnds_.size() - 1;
   const std::size_t nameBegin = depth == 0 ? 0 : nameEnds_[depth - 1];
-  out_.clear();
   if (startTagOpen_) {
     out_ += "/>";
   } else {
@@ -247,6 +299,7 @@ bool TXML::Zapisz() {
     }
     Guarded([&] {
       while (!nameEnds_.empty()) CloseCurrent();
+      Emit(true);
       Commit(*file_);
       file_.reset();
       saved_ = true;

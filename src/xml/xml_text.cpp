@@ -1,5 +1,8 @@
 #include "xml/xml_text.h"
 
+#include <array>
+#include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "base/error.h"
@@ -10,12 +13,6 @@ namespace ledgerix {
 namespace {
 
 constexpr std::size_t kNone = std::u16string_view::npos;
-
-// The characters an XML 1.0 document can carry.
-bool IsXmlChar(char32_t c) {
-  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
-}
 
 bool IsNameStartChar(char32_t c) {  // without the colon, which only separates a prefix
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
@@ -52,46 +49,89 @@ std::u16string Hex(char32_t c) {
   return u"U+" + digits;
 }
 
+// Which ASCII characters a text (kPlainInText) or an attribute value (kPlainInAttribute) carries
+// as themselves.
+constexpr unsigned char kPlainInText = 1;
+constexpr unsigned char kPlainInAttribute = 2;
+constexpr auto kPlain = [] {
+  std::array<unsigned char, 0x80> plain{};
+  for (std::size_t c = 0x20; c < 0x80; ++c) plain[c] = kPlainInText | kPlainInAttribute;
+  plain['&'] = plain['<'] = 0;
+  plain['>'] = kPlainInAttribute;
+  plain['"'] = kPlainInText;
+  plain['\n'] = plain['\t'] = kPlainInText;
+  return plain;
+}();
+
+// The reference that stands for an ASCII character that is not written as itself, or empty for
+// one XML cannot carry.
+std::string_view Reference(char16_t u) {
+  switch (u) {
+    case u'&':
+      return "&amp;";
+    case u'<':
+      return "&lt;";
+    case u'>':
+      return "&gt;";
+    case u'"':
+      return "&quot;";
+    case u'\r':
+      return "&#13;";
+    case u'\n':
+      return "&#10;";
+    case u'\t':
+      return "&#9;";
+    default:
+      return {};
+  }
+}
+
 // Appends a text or attribute value escaped. Returns kNone, or the position of a character XML
 // cannot carry (the text written so far then stays in out).
 std::size_t AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char16_t u = text[i];
-    if (u >= 0x80) {
-      const std::size_t at = i;
-      const char32_t c = NextCodePoint(text, i);
-      if (!IsXmlChar(c)) return at;
-      AppendUtf8(out, c);
-      continue;
+  const unsigned char plain = attribute ? kPlainInAttribute : kPlainInText;
+  // The text goes through a buffer a piece at a time: room for the longest form of each unit
+  // (a reference), and of a surrogate pair that begins at the piece's last unit.
+  constexpr std::ptrdiff_t kPiece = 256;
+  char buffer[kPiece * 6 + 4];
+  const char16_t* const first = text.data();
+  const char16_t* const last = first + text.size();
+  const char16_t* p = first;
+  while (p < last) {
+    const char16_t* const stop = last - p > kPiece ? p + kPiece : last;
+    char* to = buffer;
+    for (; p < stop; ++p) {
+      const char16_t u = *p;
+      if (u < 0x80) {
+        if ((kPlain[u] & plain) != 0) {
+          *to++ = static_cast<char>(u);
+          continue;
+        }
+        const std::string_view reference = Reference(u);
+        if (reference.empty()) break;
+        std::memcpy(to, reference.data(), reference.size());
+        to += reference.size();
+      } else if (u < 0x800) {
+        *to++ = static_cast<char>(0xC0 | (u >> 6));
+        *to++ = static_cast<char>(0x80 | (u & 0x3F));
+      } else if (u >= 0xD800 && u <= 0xDFFF) {
+        if (u > 0xDBFF || last - p < 2 || p[1] < 0xDC00 || p[1] > 0xDFFF) break;
+        const char32_t c = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (p[1] - 0xDC00);
+        *to++ = static_cast<char>(0xF0 | (c >> 18));
+        *to++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        ++p;
+      } else if (u >= 0xFFFE) {
+        break;
+      } else {
+        *to++ = static_cast<char>(0xE0 | (u >> 12));
+        *to++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        *to++ = static_cast<char>(0x80 | (u & 0x3F));
+      }
     }
-    switch (u) {
-      case u'&':
-        out += "&amp;";
-        break;
-      case u'<':
-        out += "&lt;";
-        break;
-      case u'>':
-        out += attribute ? ">" : "&gt;";
-        break;
-      case u'"':
-        out += attribute ? "&quot;" : "\"";
-        break;
-      case u'\r':
-        out += "&#13;";
-        break;
-      case u'\n':
-        out += attribute ? "&#10;" : "\n";
-        break;
-      case u'\t':
-        out += attribute ? "&#9;" : "\t";
-        break;
-      default:
-        if (u < 0x20) return i;
-        out.push_back(static_cast<char>(u));
-    }
-    ++i;
+    out.append(buffer, static_cast<std::size_t>(to - buffer));
+    if (p < stop) return static_cast<std::size_t>(p - first);  // a character XML cannot carry
   }
   return kNone;
 }

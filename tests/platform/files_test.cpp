@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #endif
 #ifdef __linux__
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -122,6 +124,52 @@ TEST(AtomicFileCommitNew, NeverReplacesAndStaysReadyForAnotherName) {
     EXPECT_THAT(dir.Names(), UnorderedElementsAre("a.xml", "b.xml", "d.xml"));
   }
 }
+
+// Large files are written on by a thread of their own; the bytes, their order and the promise
+// of whole-or-nothing stay those of a small file.
+TEST(AtomicFileLarge, CommittedWholeOrNotAtAll) {
+  TempDir dir;
+  std::string expected;
+  {
+    AtomicFile kept(dir.text() + u"kept.xml");
+    AtomicFile dropped(dir.text() + u"dropped.xml");
+    for (int piece = 0; expected.size() < (std::size_t{13} << 20); ++piece) {
+      const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
+      kept.Write(bytes);
+      dropped.Write(bytes);
+      expected += bytes;
+    }
+    kept.Commit();
+  }
+  EXPECT_THAT(dir.Names(), ElementsAre("kept.xml"));
+  EXPECT_TRUE(ReadFile(dir / "kept.xml") == expected);
+}
+
+#ifdef __linux__
+// A write that fails on the writing thread is raised by a later call, and no file remains.
+TEST(AtomicFileLarge, AFailedWriteIsRaisedAndLeavesNoFile) {
+  TempDir dir;
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit limited = old;
+  limited.rlim_cur = std::size_t{6} << 20;
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  bool raised = false;
+  try {
+    AtomicFile file(dir.text() + u"big.xml");
+    const std::string block(1000, 'x');
+    for (int i = 0; i < 12'000; ++i) file.Write(block);
+    file.Commit();
+  } catch (const Error&) {
+    raised = true;
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_TRUE(raised);
+  EXPECT_THAT(dir.Names(), ElementsAre());
+}
+#endif
 
 TEST(FileLockTest, SecondHolderWaitsForTheFirst) {
   TempDir dir;

@@ -50,6 +50,8 @@ TEST(KonwertujZnaki, SharedCharactersFollowTheNamedStandards) {
       {u"\u00A0", 1, 3, u"Ź"},
       // each character is converted once: Ą(3)->U+00A4(2) is not converted again as ń(2)
       {u"Ąą", 3, 2, u"\u00A4\u0104"},
+      // letters after, between and before runs of ASCII of every length
+      {u"abcdefgh\u0104ijk\u0104lmnopqrstu\u0104", 2, 3, u"abcdefghąijkąlmnopqrstuą"},
       {u"a b|c^d <&>", 3, 1, u"a b|c^d <&>"},
       {u"zażółć", 3, 3, u"zażółć"},
       {u"zażółć", 3, 4, u"zażółć"},

@@ -200,6 +200,71 @@ TEST_F(XmlWriter, NamesAreCheckedBeforeAnythingIsWritten) {
   EXPECT_THAT(dir.Names(), IsEmpty());
 }
 
+// The writer remembers the names it has checked; a name is still told by its text, whatever
+// buffer holds it and however many other names came between its uses.
+TEST_F(XmlWriter, NamesCheckedBeforeGiveTheSameBytesAndBadOnesStillRaise) {
+  std::string expected = std::string(kDeclaration) + "<R>\r\n";
+  {
+    TXML xml = Writer();
+    xml.AddNode(u"R", u"");
+    for (int round = 0; round < 2; ++round) {
+      for (int i = 0; i < 300; ++i) {
+        const std::string name = "E" + std::to_string(i) + (i % 2 ? "ż" : "");
+        xml.AddField(Utf8ToUtf16(name), i % 3 ? u"v" : u"", u"");
+        expected += "  <" + name + (i % 3 ? ">v</" + name + ">\r\n" : "/>\r\n");
+      }
+      xml.AddNode(u"Wiersz", u"");
+      xml.ParentNode();
+      expected += "  <Wiersz/>\r\n";
+    }
+    ASSERT_TRUE(xml.Zapisz());
+  }
+  EXPECT_EQ(Saved(), expected + "</R>\r\n");
+
+  TXML xml = Writer(u"other.xml");
+  xml.AddNode(u"R", u"");
+  std::u16string name = u"K_1";
+  xml.AddField(name, u"1", u"");
+  name[0] = u'1';  // the same place, another text
+  EXPECT_THROW(xml.AddField(name, u"1", u""), Error);
+  EXPECT_THROW(xml.Zapisz(), Error);
+
+  // An attribute list written before is checked again where its prefix is no longer declared.
+  TXML scoped = Writer(u"scoped.xml");
+  scoped.AddNode(u"R", u"");
+  for (int i = 0; i < 2; ++i) {
+    scoped.AddNode(u"S", u"xmlns:q^urn:q");
+    scoped.AddField(u"E", u"1", u"a^1|q:b^2");
+    scoped.AddField(u"E", u"1", u"a^1");
+    scoped.ParentNode();
+  }
+  scoped.AddField(u"E", u"1", u"a^1");
+  EXPECT_THROW(scoped.AddField(u"E", u"1", u"a^1|q:b^2"), Error);
+}
+
+// Every byte of the file reaches the copy, in order, however the writer gathers them.
+TEST_F(XmlWriter, TheCopyReceivesTheBytesOfTheFile) {
+  struct Copy : DocumentSink {
+    void Write(std::string_view bytes) override { received += bytes; }
+    std::string received;
+  } copy;
+  {
+    TXML xml = Writer();
+    xml.UstawKopie(&copy);
+    xml.AddNode(u"R", u"a^1");
+    for (int i = 0; i < 100; ++i) {
+      xml.AddNode(u"W", u"");
+      xml.AddField(u"T", std::u16string(i, u'x'), u"");
+      xml.ParentNode();
+    }
+    xml.AddNode(u"Ostatni", u"");  // left open: the save closes it
+    ASSERT_TRUE(xml.Zapisz());
+  }
+  const std::string saved = Saved();
+  EXPECT_THAT(saved, HasSubstr("<Ostatni/>\r\n</R>\r\n"));
+  EXPECT_EQ(copy.received, saved);
+}
+
 TEST_F(XmlWriter, PrefixesAreKnownWhereTheirDeclarationIsOpen) {
   TXML xml = Writer();
   xml.AddNode(u"R", u"");

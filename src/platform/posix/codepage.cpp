@@ -1,5 +1,8 @@
 #include "platform/codepage.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/codepage_tables.h"
 
 namespace ledgerix::platform {
@@ -23,8 +26,23 @@ void DecodeCodePageAppend(int codePage, std::string_view bytes, std::u16string& 
   const size_t start = out.size();
   out.resize(start + bytes.size());
   char16_t* dst = out.data() + start;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
+  const char* src = bytes.data();
+  const char* const end = src + bytes.size();
+  // Eight bytes at a time; those of ASCII alone, which every code page keeps, without the table.
+  for (; end - src >= 8; src += 8, dst += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, src, sizeof word);
+    if ((word & 0x8080808080808080ULL) == 0) {
+      for (int k = 0; k < 8; ++k) dst[k] = static_cast<unsigned char>(src[k]);
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) {
+      const auto b = static_cast<unsigned char>(src[k]);
+      dst[k] = b < 0x80 ? char16_t(b) : table[b - 0x80];
+    }
+  }
+  for (; src != end; ++src) {
+    const auto b = static_cast<unsigned char>(*src);
     *dst++ = b < 0x80 ? char16_t(b) : table[b - 0x80];
   }
 }

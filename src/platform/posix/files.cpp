@@ -6,9 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -224,12 +226,131 @@ struct AtomicFile::Impl {
   bool unnamed = false;   // the file has no name until it is committed
   bool finished = false;  // written, synced: it only waits to be moved into place
   std::string buffer;
+  std::size_t flushAt = kSmallBlock;  // the buffer goes on once it holds this many bytes
+  // Writeback while the file grows (Linux): the bytes written, where the writeback started last
+  // ends, and up to where it has been waited for. The fsync before the commit stays what makes
+  // the file durable; this only lets the disk work while the rest is still being written.
+  off_t size = 0;
+  off_t startedTo = 0;
+  off_t waitedTo = 0;
+  bool writeBehind = true;
+
+  // A large file is written by a thread of its own from kWriterFrom bytes on: the caller hands
+  // over blocks through a small queue, so that the write calls and the waits for the disk leave
+  // its thread. The first error of the thread is raised by the caller's next call.
+  static constexpr std::size_t kSmallBlock = 1 << 16;
+  static constexpr std::size_t kLargeBlock = 1 << 18;
+  static constexpr off_t kWriterFrom = off_t{4} << 20;
+  static constexpr std::size_t kQueued = 4;
+  struct Writer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::array<std::string, kQueued> ring;  // blocks handed over and not yet taken
+    std::size_t first = 0, count = 0;
+    bool ended = false;  // no block follows (or the file is given up: the queue is dropped)
+    int error = 0;
+    std::thread thread;
+  };
+  std::unique_ptr<Writer> writer;
 
   void Flush(const std::u16string& target) {
+    if (writer) return HandOver(target);
     int err = 0;
     if (!WriteAll(fd, buffer.data(), buffer.size(), err))
       ThrowSystemError(u"Cannot write", target, err);
+    size += static_cast<off_t>(buffer.size());
     buffer.clear();
+    WriteBehind();
+    if (size >= kWriterFrom) StartWriter();
+  }
+  void StartWriter() {
+    writer = std::make_unique<Writer>();
+    for (std::string& block : writer->ring) block.reserve(kLargeBlock);
+    flushAt = kLargeBlock;
+    buffer.reserve(kLargeBlock);
+    writer->thread = std::thread([this] { WriteBlocks(); });
+  }
+  // The caller's side: queues the buffer, waiting while the queue is full.
+  void HandOver(const std::u16string& target) {
+    Writer& w = *writer;
+    {
+      std::unique_lock lock(w.mutex);
+      w.changed.wait(lock, [&] { return w.count < kQueued || w.error != 0; });
+      if (w.error != 0) ThrowSystemError(u"Cannot write", target, w.error);
+      std::swap(buffer, w.ring[(w.first + w.count) % kQueued]);
+      ++w.count;
+    }
+    w.changed.notify_all();
+    buffer.clear();
+  }
+  // The writer's side: writes the blocks in order until the caller ends the queue.
+  void WriteBlocks() {
+    Writer& w = *writer;
+    std::string block;
+    block.reserve(kLargeBlock);
+    for (;;) {
+      {
+        std::unique_lock lock(w.mutex);
+        w.changed.wait(lock, [&] { return w.count > 0 || w.ended; });
+        if (w.count == 0) return;
+        std::swap(block, w.ring[w.first]);
+        w.first = (w.first + 1) % kQueued;
+        --w.count;
+      }
+      w.changed.notify_all();
+      int err = 0;
+      if (!WriteAll(fd, block.data(), block.size(), err)) {
+        {
+          const std::lock_guard lock(w.mutex);
+          w.error = err;
+        }
+        w.changed.notify_all();
+        return;
+      }
+      size += static_cast<off_t>(block.size());
+      block.clear();
+      WriteBehind();
+    }
+  }
+  // Waits until the writer has written every block handed over (`drop`: drops those not yet
+  // taken) and ends it. Returns its error, or 0.
+  int StopWriter(bool drop) noexcept {
+    if (!writer) return 0;
+    {
+      const std::lock_guard lock(writer->mutex);
+      writer->ended = true;
+      if (drop) writer->count = 0;
+    }
+    writer->changed.notify_all();
+    writer->thread.join();
+    const int err = writer->error;
+    writer.reset();
+    return err;
+  }
+  // Starts the writeback of every whole step written since the last one, and waits for the
+  // writeback of what lies more than kWriteBehindLag behind, so that the dirty pages of the file
+  // stay bounded and the final fsync finds little left to do. A file system that refuses
+  // (EINVAL, ENOSYS, ESPIPE) or fails here is left to the fsync, which reports any error.
+  void WriteBehind() {
+#ifdef SYNC_FILE_RANGE_WRITE
+    constexpr off_t kWriteBehindStep = off_t{8} << 20;
+    constexpr off_t kWriteBehindLag = off_t{32} << 20;
+    if (!writeBehind || size - startedTo < kWriteBehindStep) return;
+    if (::sync_file_range(fd, startedTo, size - startedTo, SYNC_FILE_RANGE_WRITE) != 0) {
+      writeBehind = false;
+      return;
+    }
+    startedTo = size;
+    if (startedTo - waitedTo <= kWriteBehindLag) return;
+    const off_t waitTo = startedTo - kWriteBehindLag;
+    constexpr unsigned kWait =
+        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fd, waitedTo, waitTo - waitedTo, kWait) != 0) {
+      writeBehind = false;
+      return;
+    }
+    waitedTo = waitTo;
+#endif
   }
   // Writes what is buffered and makes it durable; a named file is closed then, an unnamed one
   // stays open, since only its descriptor can give it a name.
@@ -237,6 +358,7 @@ struct AtomicFile::Impl {
     if (finished) return;
     if (fd < 0) throw Error(u"File already closed: " + target);
     Flush(target);
+    if (const int err = StopWriter(false); err != 0) ThrowSystemError(u"Cannot write", target, err);
     if (::fsync(fd) != 0) ThrowSystemError(u"Cannot write", target, errno);
     finished = true;
     if (!unnamed) CloseFile(target);
@@ -247,6 +369,7 @@ struct AtomicFile::Impl {
     if (::close(closing) != 0) ThrowSystemError(u"Cannot write", target, errno);
   }
   void Discard() noexcept {
+    StopWriter(true);
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (!tempPath.empty()) ::unlink(tempPath.c_str());
@@ -293,7 +416,7 @@ AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl
   impl_->targetPath = Native(target_);
   impl_->directory = impl_->targetPath.substr(0, impl_->targetPath.rfind('/') + 1);
   RemoveLeftoversOnce(impl_->directory);
-  impl_->buffer.reserve(1 << 16);
+  impl_->buffer.reserve(Impl::kSmallBlock);
   // Preferably a file with no name until it is complete; else a named temporary file, which a
   // killed run leaves for the next one to remove.
   const int unnamed = OpenUnnamed(impl_->directory);
@@ -324,7 +447,7 @@ AtomicFile::~AtomicFile() {
 void AtomicFile::Write(std::string_view bytes) {
   if (impl_->fd < 0 || impl_->finished) throw Error(u"File already closed: " + target_);
   impl_->buffer.append(bytes);
-  if (impl_->buffer.size() >= (1 << 16)) {
+  if (impl_->buffer.size() >= impl_->flushAt) {
     try {
       impl_->Flush(target_);
     } catch (...) {
