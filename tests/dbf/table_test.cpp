@@ -479,10 +479,12 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
       EXPECT_GT(shape.runs, shape.levels > 0 ? shape.fanIn : 1);
     }
     EXPECT_EQ(platform::ScratchFile::OpenCount(), size.inMemory ? 0 : 1);
-    // The scratch files have no names, or lose them at once.
-    EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
+    // Scratch files have no names, or lose them at once, or (on Windows) the system removes
+    // them when they are closed.
+    EXPECT_EQ(testing_support::WithoutTemporaryNames(scratch.Names()), std::vector<std::string>{});
     table.Close();
     EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
   }
 }
 
@@ -551,6 +553,7 @@ TEST(TableSort, ScratchDirectoryThatCannotBeUsedFailsTheStepThatSorts) {
   table.Next();
   EXPECT_EQ(table.FieldByName(u"K").AsInteger(), 2);
   EXPECT_GT(table.SortShape().runs, 1u);
+  table.Close();
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
