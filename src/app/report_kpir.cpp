@@ -187,6 +187,9 @@ bool TRaport_KPIR::Raportuj() {
   }
 
   Tfmdm& dm = *fmdm;
+  // A table that has to be sorted on a larger scale than memory allows does it while its rows
+  // are written, in scratch files beside the document: the disk the document needs room on.
+  dm.mdConnect.ScratchDirectory = katalog;
   WarForm = static_cast<std::uint8_t>(dm.mdNagl.FieldByName(u"WARFORM").AsInteger());
   // Checks the document against the schema of its namespaces while it is written; it outlives
   // the document, which hands it every byte.

@@ -119,21 +119,18 @@ void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u
 }
 
 void TUniTable::Close() {
+  // The sort goes first: it reads the file, and its scratch files go with it.
+  sort_.reset();
+  order_.reset();
   file_.reset();
   fields_.clear();
   record_.clear();
   current_ = nullptr;
-  order_.clear();
-  order_.shrink_to_fit();
-  window_.clear();
-  window_.shrink_to_fit();
-  windowFirst_ = 0;
-  windowCount_ = 0;
-  gather_.clear();
-  gather_.shrink_to_fit();
-  run_.clear();
-  run_.shrink_to_fit();
-  inFileOrder_ = true;
+  first_.clear();
+  first_.shrink_to_fit();
+  walk_ = Walk::kFileOrder;
+  firstSlot_ = 0;
+  slot_ = 0;
   end_ = 0;
   position_ = 0;
   eof_ = true;
@@ -154,14 +151,14 @@ TField* TUniTable::FindField(std::u16string_view name) {
 TField& TUniTable::FieldByName(std::u16string_view name) {
   TField* field = FindField(name);
   if (field == nullptr) {
-    const std::u16string table = TableName.empty() ? name_ : TableName;
-    throw TableError(table, u"Field '" + std::u16string(name) + u"' not found in table " + table);
+    throw TableError(Label(),
+                     u"Field '" + std::u16string(name) + u"' not found in table " + Label());
   }
   return *field;
 }
 
 TableError TUniTable::CannotRead() const {
-  return TableError(name_, u"Table " + name_ + u": a record cannot be read");
+  return TableError(Label(), u"Table " + name_ + u": a record cannot be read");
 }
 
 void TUniTable::Load(std::uint32_t slot) {
@@ -187,32 +184,46 @@ std::uint32_t TUniTable::LiveFrom(std::uint32_t slot) {
 
 void TUniTable::First() {
   if (!file_) return;
-  if (inFileOrder_) {
-    position_ = LiveFrom(0);
-    if (position_ < end_) return Load(position_);
-  } else {
-    position_ = 0;
-    if (!order_.empty()) return Show(0);
+  position_ = 0;
+  switch (walk_) {
+    case Walk::kFileOrder:
+      position_ = LiveFrom(0);
+      if (position_ < end_) return Load(position_);
+      break;
+    case Walk::kFirstOnly:
+      current_ = first_.data();
+      slot_ = firstSlot_;
+      eof_ = false;
+      return;
+    case Walk::kSorted:
+      return ShowSorted(SortStep(true));
   }
   LoadEmpty();
 }
 
 void TUniTable::Next() {
   if (!file_ || eof_) return;
-  if (inFileOrder_) {
-    position_ = LiveFrom(position_ + 1);
-    if (position_ < end_) return Load(position_);
-  } else {
-    if (++position_ < order_.size()) return Show(position_);
+  switch (walk_) {
+    case Walk::kFileOrder:
+      position_ = LiveFrom(position_ + 1);
+      if (position_ < end_) return Load(position_);
+      break;
+    case Walk::kFirstOnly:
+      // The walk stands on the first row, which the sort's first row is.
+      SortRows();
+      SortStep(true);
+      ++position_;
+      return ShowSorted(SortStep(false));
+    case Walk::kSorted:
+      ++position_;
+      return ShowSorted(SortStep(false));
   }
   LoadEmpty();
 }
 
 std::int32_t TUniTable::RecNo() const {
   if (!file_ || eof_) return 0;
-  const std::uint32_t slot =
-      inFileOrder_ ? position_ : static_cast<std::uint32_t>(order_[position_] & 0xFFFF'FFFFu);
-  return static_cast<std::int32_t>(slot + 1);
+  return static_cast<std::int32_t>((walk_ == Walk::kFileOrder ? position_ : slot_) + 1);
 }
 
 }  // namespace ledgerix

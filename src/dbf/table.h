@@ -10,6 +10,7 @@
 #include "base/types.h"
 #include "dbf/dbf_file.h"
 #include "dbf/field.h"
+#include "dbf/record_sort.h"
 
 namespace ledgerix {
 
@@ -38,6 +39,8 @@ class TUniConnection {
 
   // The directory of the tables.
   std::u16string Database;
+  // Where the tables of the connection write the scratch files of a sort (see TUniTable).
+  std::u16string ScratchDirectory;
 
   // Connects to Database; raises ledgerix::Error when it names no directory.
   void Connect();
@@ -56,10 +59,12 @@ class TUniConnection {
   std::vector<TUniTable*> tables_;
 };
 
-// A table of the connection's directory, opened in ascending order of one column. Only a small
-// index of the order is kept in memory (8 bytes a row; none when the file is already in order)
-// and a window of records of bounded size; records are read from the file as the walk reaches
-// them.
+// A table of the connection's directory, opened in ascending order of one column. A file that
+// is already in that order is walked as it lies. Any other is sorted with a fixed amount of
+// memory (SortMemory): a table that fits in it is sorted in memory when it is opened; a larger
+// one at the first step of the walk past its first row, through scratch files (see
+// dbf::RecordSort), so that the caller can say where they go after opening the table. Memory
+// does not grow with the rows.
 class TUniTable {
  public:
   explicit TUniTable(TUniConnection* connection = nullptr, std::u16string tableName = {});
@@ -72,6 +77,12 @@ class TUniTable {
   // The column whose ascending order the rows follow (numbers and dates by value, texts by code
   // unit, unreadable values first, ties in file order); empty for file order.
   std::u16string IndexFieldNames;
+  // The memory a sort of the rows takes, at most.
+  std::size_t SortMemory = dbf::RecordSort::kDefaultMemory;
+  // The directory of the scratch files of a sort; empty: the connection's ScratchDirectory, or
+  // when that is empty too, the system's directory for temporary files. A scratch file that
+  // cannot be made, written or read there raises TableError at the step of the walk that sorts.
+  std::u16string ScratchDirectory;
 
   TUniConnection* Connection() const { return connection_; }
   void SetConnection(TUniConnection* connection);
@@ -101,24 +112,37 @@ class TUniTable {
   }
 
   void First();
+  // Raises TableError when a record cannot be read or the rows cannot be sorted.
   void Next();
   bool Eof() const { return eof_; }
   // The current row's record number in the file, counting from 1 with deleted records
   // included; 0 past the last row.
   std::int32_t RecNo() const;
+  // How the rows were last sorted (nothing while in file order or not yet sorted).
+  dbf::RecordSort::Shape SortShape() const {
+    return walk_ == Walk::kSorted ? sort_->shape() : dbf::RecordSort::Shape{};
+  }
 
  private:
   friend class TField;
   friend class TUniConnection;
+  // The table's name in errors.
+  const std::u16string& Label() const { return TableName.empty() ? name_ : TableName; }
   // The error of a record that cannot be read from the file.
   TableError CannotRead() const;
+  // Counts the rows, checks whether the file is in the order of the column and finds the first
+  // row of that order; sorts a table that fits in memory.
   void BuildOrder(int orderField);
+  // Sorts the rows (the first step past the first row of a table too large for memory).
+  void SortRows();
   void Load(std::uint32_t slot);
   void LoadEmpty();
-  // Stands on the row at that place of the order, bringing its window in when needed.
-  void Show(std::uint32_t position);
-  // Reads the rows of the order from first on into the window.
-  void Gather(std::uint32_t first);
+  // The sort's first or next row; false past the last one.
+  bool SortStep(bool first);
+  // Stands on the sort's current row, or past the last row.
+  void ShowSorted(bool found);
+  // The error of a sort that failed.
+  TableError SortFailed(const Error& error) const;
   // The next row's slot in file order from slot on, or end_.
   std::uint32_t LiveFrom(std::uint32_t slot);
 
@@ -129,23 +153,19 @@ class TUniTable {
   std::string record_;             // blanks: the row past the last one
   const char* current_ = nullptr;  // the current row's bytes (record_ past the last row)
   std::uint32_t end_ = 0;          // the record slots the header counts
-  // The slots in the order of the column (in the low 32 bits; the high ones hold a sort key
-  // while the order is built); empty for file order.
-  std::vector<std::uint64_t> order_;
-  bool inFileOrder_ = true;
-  std::uint32_t position_ = 0;  // slot (file order) or index into order_
+  // How the walk finds its rows: in file order; in the order of a column not yet sorted, of
+  // which only the first row (first_) is known; or in sorted order.
+  enum class Walk { kFileOrder, kFirstOnly, kSorted };
+  Walk walk_ = Walk::kFileOrder;
+  std::unique_ptr<dbf::ColumnOrder> order_;
+  std::unique_ptr<dbf::RecordSort> sort_;
+  std::string first_;            // the first row of the order, while not yet sorted
+  std::uint32_t firstSlot_ = 0;  // its slot
+  std::uint32_t slot_ = 0;       // the current row's slot, in the order of a column
+  std::uint32_t position_ = 0;   // slot (file order) or place in the order of a column
   bool eof_ = true;
   std::int32_t rowCount_ = 0;
   std::int32_t deletedCount_ = 0;
-
-  // A walk in the order of the column reads the rows a window at a time: the window's slots in
-  // file order, reading through small gaps between them, so that the file is read in long runs
-  // instead of one record at a time.
-  std::vector<char> window_;  // the records of order_[windowFirst_ ...], in order
-  std::uint32_t windowFirst_ = 0;
-  std::uint32_t windowCount_ = 0;
-  std::vector<std::uint64_t> gather_;  // the window's slots (high) and places in it (low)
-  std::vector<char> run_;              // consecutive slots read at once
 };
 
 }  // namespace ledgerix

@@ -1,5 +1,6 @@
 #include "dbf/table.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "dbf/dbf_file.h"
 #include "dbf/values.h"
 #include "dbf_writer.h"
+#include "platform/scratch_file.h"
 #include "testing/stored_values.h"
 #include "testing/temp_dir.h"
 
@@ -23,6 +26,7 @@ namespace {
 
 using testing_support::DoubleBytes;
 using testing_support::LittleEndian;
+using testing_support::TempDir;
 using tools::DbfColumn;
 using tools::DbfWriter;
 
@@ -325,11 +329,10 @@ TEST(TableRows, OrderLargerThanOneBlockIsCompleteAndStable) {
   EXPECT_EQ(rows, n);
 }
 
-TEST(TableRows, OrderWiderThanOneWindowReadsEveryRecordFromItsPlace) {
-  // Rows of about 4 KB, more of them than one window of the walk holds: the order takes rows
-  // from the two halves of the file in turn (long runs with a wide gap between them), the last
-  // row belongs near the start of the order (a record read alone), and deleted records lie
-  // between the rows.
+TEST(TableRows, OrderLargerThanTheSortMemoryReadsEveryRecordWhole) {
+  // Rows of about 4 KB, more of them than the sort holds in memory by default, so that it goes
+  // through scratch files: the order takes rows from the two halves of the file in turn, the
+  // last row belongs near the start of the order, and deleted records lie between the rows.
   std::vector<DbfColumn> columns = {{"K", 'N', 8}, {"SEQ", 'N', 6}};
   for (int p = 0; p < 16; ++p) columns.push_back({"P" + std::to_string(p), 'C', 250});
   DbfWriter writer(columns);
@@ -347,12 +350,12 @@ TEST(TableRows, OrderWiderThanOneWindowReadsEveryRecordFromItsPlace) {
   std::stable_sort(expected.begin(), expected.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });
   const std::string bytes = writer.Finish();
-  ASSERT_GT(bytes.size(), 16u << 20);  // more than one window
+  ASSERT_GT(bytes.size(), 2 * dbf::RecordSort::kDefaultMemory);
   TUniTable table;
   OpenBytes(table, bytes, u"K");
   EXPECT_EQ(table.RecordCount(), n);
   EXPECT_EQ(table.DeletedCount(), n / 100);
-  for (int pass = 0; pass < 2; ++pass) {  // a second walk starts again from the first window
+  for (int pass = 0; pass < 2; ++pass) {  // a second walk merges the same runs again
     int rows = 0;
     for (table.First(); !table.Eof(); table.Next(), ++rows) {
       ASSERT_LT(rows, n);
@@ -365,6 +368,193 @@ TEST(TableRows, OrderWiderThanOneWindowReadsEveryRecordFromItsPlace) {
     }
     EXPECT_EQ(rows, n);
   }
+  EXPECT_GT(table.SortShape().runs, 1u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sorting with little memory: runs in scratch files, merged in levels.
+
+// A value of an order column and its rank in the order (unreadable values first).
+struct RankedValue {
+  std::string stored;
+  int rank;
+};
+
+struct SortColumn {
+  const char* name;
+  DbfColumn column;
+  std::vector<RankedValue> values;
+};
+
+const SortColumn kSortColumns[] = {
+    {"Numbers",
+     {"KEY", 'N', 8, 2},
+     {{"", 0},
+      {"***", 0},
+      {"1,50", 0},
+      {"-10", 1},
+      {"-2.5", 2},
+      {"-0", 3},  // zero, whatever its sign
+      {"0", 3},
+      {"1", 4},
+      {"1.5", 5},
+      {"1.50", 5},
+      {"2", 6},
+      {"1E1", 7},
+      {"10.00", 7}}},
+    {"Dates",
+     {"KEY", 'D', 8},
+     {{"", 0}, {"NotADay", 0}, {"20241301", 0}, {"20231231", 1}, {"20240101", 2}, {"20240229", 3}}},
+    // Windows-1250 decoded: the bytes of "ś" (0x9C), "Ł" (0xA3) and "ł" (0xB3) order otherwise
+    // than their code units U+015B, U+0141, U+0142; trailing blanks and NULs do not count.
+    {"Texts",
+     {"KEY", 'C', 6},
+     {{"", 0},
+      {"A", 1},
+      {"Z", 2},
+      {"a", 3},
+      {std::string("a\0\0", 3), 3},
+      {"ab", 4},
+      {"\xA3od\xBC", 5},
+      {"\xB3", 6},
+      {"\x9C", 7}}},
+};
+
+class SortTest : public ::testing::TestWithParam<SortColumn> {};
+
+TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
+  const SortColumn& c = GetParam();
+  // 3,000 rows of 70 bytes in a shuffled order of values that repeat, with deleted records
+  // between them; SEQ holds the slot.
+  DbfWriter writer({c.column, {"SEQ", 'N', 7}, {"PAD", 'C', 54}});
+  std::mt19937 random(7);
+  struct Row {
+    int rank;
+    std::int32_t recNo;
+  };
+  std::vector<Row> expected;
+  for (int slot = 0; slot < 3000; ++slot) {
+    const RankedValue& v = c.values[random() % c.values.size()];
+    const bool deleted = random() % 10 == 0;
+    writer.AddRow({v.stored, std::to_string(slot), "pad"}, deleted);
+    if (!deleted) expected.push_back({v.rank, slot + 1});
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Row& x, const Row& y) { return x.rank < y.rank; });
+  const std::string bytes = writer.Finish();
+  TempDir scratch;
+
+  const struct {
+    std::size_t memory;
+    bool levels;  // groups of runs are merged before the walk's own merge
+    bool inMemory;
+  } sizes[] = {
+      {4 << 10, true, false},     // about 90 runs, merged two at a time
+      {128 << 10, false, false},  // three runs, merged at once
+      {dbf::RecordSort::kDefaultMemory, false, true},
+  };
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.memory);
+    TUniTable table;
+    table.SortMemory = size.memory;
+    table.ScratchDirectory = scratch.text();
+    OpenBytes(table, bytes, u"KEY");
+    EXPECT_EQ(table.RecordCount(), static_cast<std::int32_t>(expected.size()));
+    // A table larger than the memory stands on its first row before anything is sorted.
+    EXPECT_EQ(table.RecNo(), expected[0].recNo);
+    EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+    for (int walk = 0; walk < 2; ++walk) {  // a second walk merges the same runs again
+      std::size_t row = 0;
+      for (table.First(); !table.Eof(); table.Next(), ++row) {
+        ASSERT_LT(row, expected.size());
+        ASSERT_EQ(table.RecNo(), expected[row].recNo) << "row " << row;
+        ASSERT_EQ(table.FieldByName(u"SEQ").AsInteger(), table.RecNo() - 1);
+      }
+      EXPECT_EQ(row, expected.size());
+    }
+    const dbf::RecordSort::Shape shape = table.SortShape();
+    EXPECT_EQ(shape.runs == 0, size.inMemory);
+    EXPECT_EQ(shape.levels > 0, size.levels);
+    if (!size.inMemory) {
+      EXPECT_GT(shape.runs, shape.levels > 0 ? shape.fanIn : 1);
+    }
+    EXPECT_EQ(platform::ScratchFile::OpenCount(), size.inMemory ? 0 : 1);
+    // Scratch files have no names, or lose them at once, or (on Windows) the system removes
+    // them when they are closed.
+    EXPECT_EQ(testing_support::WithoutTemporaryNames(scratch.Names()), std::vector<std::string>{});
+    table.Close();
+    EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+    EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, SortTest, ::testing::ValuesIn(kSortColumns),
+                         [](const ::testing::TestParamInfo<SortColumn>& info) {
+                           return info.param.name;
+                         });
+
+TEST(TableSort, ScratchFilesGoWithTheTableOnEveryPath) {
+  DbfWriter writer({{"K", 'N', 6}, {"PAD", 'C', 100}});
+  for (int i = 0; i < 500; ++i) writer.AddRow({std::to_string((i * 7919) % 500), "x"});
+  const std::string bytes = writer.Finish();
+  TempDir scratch;
+  const auto open = [&](TUniTable& table) {
+    table.SortMemory = 4 << 10;
+    table.ScratchDirectory = scratch.text();
+    OpenBytes(table, bytes, u"K");
+    table.Next();  // sorts
+    ASSERT_GT(platform::ScratchFile::OpenCount(), 0);
+  };
+  {
+    TUniTable table;
+    open(table);
+    table.Close();
+    EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+    open(table);
+    OpenBytes(table, bytes, u"K");  // opened again
+    EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+    open(table);
+  }  // destroyed
+  EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+  {
+    TUniConnection connection;
+    TUniTable table(&connection);
+    open(table);
+  }
+  EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+  EXPECT_EQ(scratch.Names(), std::vector<std::string>{});
+}
+
+TEST(TableSort, ScratchDirectoryThatCannotBeUsedFailsTheStepThatSorts) {
+  DbfWriter writer({{"K", 'N', 6}, {"PAD", 'C', 100}});
+  for (int i = 0; i < 500; ++i) writer.AddRow({std::to_string(500 - i), "x"});
+  const std::string bytes = writer.Finish();
+  TempDir dir;
+  TUniConnection connection;
+  connection.Database = dir.text();
+  connection.Connect();
+  TUniTable table(&connection, u"ROWS");
+  table.SortMemory = 4 << 10;
+  connection.ScratchDirectory = dir.text() + u"missing";
+  OpenBytes(table, bytes, u"K");
+  EXPECT_EQ(table.FieldByName(u"K").AsInteger(), 1);  // the first row needs no sort
+  try {
+    table.Next();
+    FAIL() << "sorted without scratch files";
+  } catch (const TableError& e) {
+    EXPECT_EQ(e.table(), u"ROWS");
+    EXPECT_THAT(Utf16ToUtf8(e.message()),
+                ::testing::AllOf(::testing::HasSubstr("the rows cannot be sorted by K"),
+                                 ::testing::HasSubstr(Utf16ToUtf8(dir.text()) + "missing")));
+  }
+  EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
+  // Where the scratch files can be made, the next step sorts and the walk goes on.
+  connection.ScratchDirectory = dir.text();
+  table.Next();
+  EXPECT_EQ(table.FieldByName(u"K").AsInteger(), 2);
+  EXPECT_GT(table.SortShape().runs, 1u);
+  table.Close();
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
 TEST(TableRows, CompactOrderKeysOrderAsTheFullKeys) {

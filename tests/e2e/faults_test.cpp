@@ -91,6 +91,37 @@ TEST_F(Faults, OutputDiskFillingUpLeavesNoDocumentAndTheOldReportFile) {
   }
 }
 
+TEST_F(Faults, SortThatFillsTheOutputDiskIsAReadErrorAndLeavesNothingBehind) {
+  TmpfsMount disk;
+  if (const std::string why = disk.Mount(Out(), 1 << 20); !why.empty()) GTEST_SKIP() << why;
+  // Rows not in the order of K1, more of them than the sort holds in memory: its scratch files
+  // beside the document fill the disk.
+  tools::LedgerOptions options;
+  options.dir = Ledger();
+  options.variant = 2;
+  options.rows = 15000;
+  options.varied = true;
+  options.shuffle = true;
+  tools::WriteLedger(options);
+  dir_.WriteFile("ledger0/LEDGERIX.rap", "earlier\r\n");
+  const std::vector<std::string> before = Names(Ledger());
+
+  const auto result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_THAT(Names(Out()), ::testing::IsEmpty());  // neither the document nor a scratch file
+  EXPECT_EQ(Names(Ledger()), before);
+  EXPECT_EQ(ReadFile(Report()), "earlier\r\n");
+  const std::string readError = "1206: Błąd odczytu danych z bazy";
+  EXPECT_EQ(CompareRunEntries(Entry(
+                "Odczyt danych z bazy", readError,
+                {"Baza KPWIERSZ.dbf", "Table " + Ledger() +
+                                          "KPWIERSZ.dbf: the rows cannot be sorted by K1: Cannot "
+                                          "write a scratch file in " +
+                                          Out() + "/: No space left on device"})),
+            "");
+  EXPECT_EQ(ReadFile(Summary()), testing_support::SummaryFor(readError));
+}
+
 TEST_F(Faults, ReportFileThatCannotBeWrittenKeepsTheOldOneAndTakesBackTheDocument) {
   TmpfsMount disk;
   if (const std::string why = disk.Mount(Ledger(), 256 << 10); !why.empty()) GTEST_SKIP() << why;

@@ -206,6 +206,36 @@ TEST_F(ReportRun, OutputDirectoriesAreMadeAndNamesCountOn) {
   EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), out + "JPKKP_A1_002.xml\r\n");
 }
 
+TEST_F(ReportRun, ShuffledLedgerGivesTheDocumentOfTheOrderedOne) {
+  testing_support::EnvironmentScope check("LEDGERIX_SCHEMA_CHECK", "0");
+  // Rows sorted in memory, and more of them than the sort holds in memory, sorted through
+  // scratch files beside the document.
+  for (const long rows : {300L, 15000L}) {
+    SCOPED_TRACE(rows);
+    std::string documents[2];
+    for (const bool shuffle : {false, true}) {
+      fs::remove_all(Ledger());
+      fs::remove_all(Out());
+      tools::LedgerOptions options;
+      options.variant = 2;
+      options.rows = rows;
+      options.deleted = rows / 100;
+      options.varied = true;
+      options.shuffle = shuffle;
+      WriteLedger(options);
+      const auto result = Run({Ledger(), "2", "S", Out()});
+      ASSERT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.standardError, "");
+      const fs::path directory = fs::path(Out()) / "S";
+      EXPECT_EQ(testing_support::EntryNames(directory), Lines{"JPKKP_S_001.xml"});
+      documents[shuffle] =
+          testing_support::WithoutCreationTime(ReadFile(directory / "JPKKP_S_001.xml"));
+    }
+    ASSERT_NE(documents[0].find("<LiczbaWierszy>" + std::to_string(rows) + "<"), std::string::npos);
+    EXPECT_TRUE(documents[1] == documents[0]) << "the documents differ";
+  }
+}
+
 TEST_F(ReportRun, NeitherTargetNorSubdirectoryNamesNoDirectory) {
   WriteLedger({});
   const auto result = Run({Ledger(), "3"});

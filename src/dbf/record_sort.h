@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_file.h"
+#include "dbf/values.h"
+
+namespace ledgerix::platform {
+class ScratchFile;
+}
+
+namespace ledgerix::dbf {
+
+// The order of the rows of a table by one column: numbers, dates and logicals (types N, F, D
+// and L) by value, unreadable values first; any other type as text, by the code units its bytes
+// decode to in the table's code page, without trailing blanks and NULs. Rows of equal values
+// keep file order: their slots break the tie, so no two rows are equal.
+class ColumnOrder {
+ public:
+  // A row's place in the order.
+  struct Item {
+    OrderKey key;                  // the value, for a column that is not compared as text
+    const char* record = nullptr;  // the record's bytes; texts are compared there
+    std::uint32_t slot = 0;
+  };
+
+  ColumnOrder(const FieldInfo& field, int codePage);
+
+  void Fill(Item& item, const char* record, std::uint32_t slot) const;
+  bool Less(const Item& x, const Item& y) const {
+    if (text_) {
+      const int c = CompareText(x.record, y.record);
+      if (c != 0) return c < 0;
+    } else {
+      if (x.key < y.key) return true;
+      if (y.key < x.key) return false;
+    }
+    return x.slot < y.slot;
+  }
+  // Whether the value is compared where the record lies (the record must then outlive the
+  // comparison).
+  bool ComparesText() const { return text_; }
+  const FieldInfo& field() const { return field_; }
+
+ private:
+  int CompareText(const char* x, const char* y) const;
+
+  FieldInfo field_;
+  bool text_ = false;
+  std::array<char16_t, 256> unit_{};  // the code unit of each byte
+};
+
+// The records of a table in the order of a column, sorted with a fixed amount of memory. A
+// table whose records fit in that memory is sorted there. Any other is cut, in file order, into
+// runs that fit, each sorted in memory and written to a scratch file with the slot of each
+// record; the runs are then merged as the walk goes, each read back through a buffer of its
+// share of the memory. When there are more runs than the buffers can serve at once (fan-in),
+// groups of them are first merged into longer runs in a scratch file of the next level. All
+// memory is taken once, when sorting starts; the scratch files are closed (and so gone) when
+// the sort is destroyed.
+class RecordSort {
+ public:
+  // The memory a sort takes, for tables larger than it.
+  static constexpr std::size_t kDefaultMemory = 8 << 20;
+
+  // The file and order must outlive the sort.
+  RecordSort(DbfFile& file, const ColumnOrder& order, std::size_t memory);
+  ~RecordSort();
+  RecordSort(const RecordSort&) = delete;
+  RecordSort& operator=(const RecordSort&) = delete;
+
+  // Whether the records of the file are sorted in that much memory, without scratch files.
+  static bool FitsInMemory(const DbfFile& file, std::size_t memory);
+
+  // Reads and sorts the records; scratch files go to the directory. Raises ledgerix::Error when
+  // a record cannot be read or a scratch file cannot be made, written or read.
+  void Sort(const std::u16string& scratchDirectory);
+
+  // Stands on the first row of the order, or the next one; false past the last row. The
+  // record's bytes stay valid until the next call.
+  bool First();
+  bool Next();
+  const char* record() const { return current_.record; }
+  std::uint32_t slot() const { return current_.slot; }
+
+  // How the last sort went, for tests: runs written to scratch files (0 when it was sorted in
+  // memory), the runs that the walk merges, and the merge levels before the walk's own.
+  struct Shape {
+    std::size_t runs = 0;
+    std::size_t fanIn = 0;
+    std::size_t levels = 0;
+  };
+  const Shape& shape() const { return shape_; }
+
+ private:
+  using Item = ColumnOrder::Item;
+  // A sorted run of entries (the slot, then the record) in a scratch file, read through its
+  // share of the buffer memory.
+  struct Run {
+    std::uint64_t offset = 0;  // of its first entry
+    std::uint64_t count = 0;   // entries
+    std::uint64_t taken = 0;   // entries read into the buffer so far
+    char* buffer = nullptr;
+    std::uint32_t capacity = 0;  // entries the buffer holds
+    std::uint32_t held = 0;      // entries in it now
+    std::uint32_t next = 0;      // the entry at the head of the run
+  };
+  struct Head {
+    Item item;
+    std::uint32_t run;
+  };
+
+  void SortInMemory();
+  void WriteRuns(const std::u16string& scratchDirectory);
+  // Merges groups of runs into the longer runs of a new scratch file.
+  void MergeLevel(const std::u16string& scratchDirectory);
+  // Starts merging runs [first, first + count) of the current level.
+  void StartMerge(std::size_t first, std::size_t count);
+  void Fill(Run& run);
+  void LoadHead(Head& head);
+  // Moves past the head of the merge.
+  void Advance();
+  // Makes the row of the walk's place current; false past the last one.
+  bool Show();
+  // Appends an entry to the scratch file, through the write buffer.
+  void Put(platform::ScratchFile& to, const char* entry);
+  void Flush(platform::ScratchFile& to);
+
+  DbfFile& file_;
+  const ColumnOrder& order_;
+  const std::size_t memory_;
+  const std::size_t recordLength_;
+  const std::size_t entryLength_;  // a record with its slot
+
+  std::vector<char> records_;  // a run's records while it is cut; then the runs' buffers
+  std::vector<Item> items_;    // a run's order while it is cut (all rows when in memory)
+  std::vector<char> writeBuffer_;
+  std::size_t written_ = 0;                         // bytes in the write buffer
+  std::unique_ptr<platform::ScratchFile> scratch_;  // the runs of the current level
+  std::vector<Run> runs_;
+  std::vector<Head> heap_;  // the head of each run being merged, least first
+  bool inMemory_ = false;
+  std::size_t position_ = 0;  // in items_, when sorted in memory
+  Item current_;
+  Shape shape_;
+};
+
+}  // namespace ledgerix::dbf
