@@ -386,39 +386,48 @@ struct SortColumn {
   std::vector<RankedValue> values;
 };
 
-const SortColumn kSortColumns[] = {
-    {"Numbers",
-     {"KEY", 'N', 8, 2},
-     {{"", 0},
-      {"***", 0},
-      {"1,50", 0},
-      {"-10", 1},
-      {"-2.5", 2},
-      {"-0", 3},  // zero, whatever its sign
-      {"0", 3},
-      {"1", 4},
-      {"1.5", 5},
-      {"1.50", 5},
-      {"2", 6},
-      {"1E1", 7},
-      {"10.00", 7}}},
-    {"Dates",
-     {"KEY", 'D', 8},
-     {{"", 0}, {"NotADay", 0}, {"20241301", 0}, {"20231231", 1}, {"20240101", 2}, {"20240229", 3}}},
-    // Windows-1250 decoded: the bytes of "ś" (0x9C), "Ł" (0xA3) and "ł" (0xB3) order otherwise
-    // than their code units U+015B, U+0141, U+0142; trailing blanks and NULs do not count.
-    {"Texts",
-     {"KEY", 'C', 6},
-     {{"", 0},
-      {"A", 1},
-      {"Z", 2},
-      {"a", 3},
-      {std::string("a\0\0", 3), 3},
-      {"ab", 4},
-      {"\xA3od\xBC", 5},
-      {"\xB3", 6},
-      {"\x9C", 7}}},
-};
+// Built when the suite is instantiated: a static array of these trips a false warning of GCC 12
+// at -O3.
+std::vector<SortColumn> SortColumns() {
+  return {
+      {"Numbers",
+       {"KEY", 'N', 8, 2},
+       {{"", 0},
+        {"***", 0},
+        {"1,50", 0},
+        {"-10", 1},
+        {"-2.5", 2},
+        {"-0", 3},  // zero, whatever its sign
+        {"0", 3},
+        {"1", 4},
+        {"1.5", 5},
+        {"1.50", 5},
+        {"2", 6},
+        {"1E1", 7},
+        {"10.00", 7}}},
+      {"Dates",
+       {"KEY", 'D', 8},
+       {{"", 0},
+        {"NotADay", 0},
+        {"20241301", 0},
+        {"20231231", 1},
+        {"20240101", 2},
+        {"20240229", 3}}},
+      // Windows-1250 decoded: the bytes of "ś" (0x9C), "Ł" (0xA3) and "ł" (0xB3) order otherwise
+      // than their code units U+015B, U+0141, U+0142; trailing blanks and NULs do not count.
+      {"Texts",
+       {"KEY", 'C', 6},
+       {{"", 0},
+        {"A", 1},
+        {"Z", 2},
+        {"a", 3},
+        {std::string("a\0\0", 3), 3},
+        {"ab", 4},
+        {"\xA3od\xBC", 5},
+        {"\xB3", 6},
+        {"\x9C", 7}}},
+  };
+}
 
 class SortTest : public ::testing::TestWithParam<SortColumn> {};
 
@@ -488,7 +497,7 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Columns, SortTest, ::testing::ValuesIn(kSortColumns),
+INSTANTIATE_TEST_SUITE_P(Columns, SortTest, ::testing::ValuesIn(SortColumns()),
                          [](const ::testing::TestParamInfo<SortColumn>& info) {
                            return info.param.name;
                          });

@@ -209,9 +209,15 @@ TEST_F(XmlWriter, NamesCheckedBeforeGiveTheSameBytesAndBadOnesStillRaise) {
     xml.AddNode(u"R", u"");
     for (int round = 0; round < 2; ++round) {
       for (int i = 0; i < 300; ++i) {
-        const std::string name = "E" + std::to_string(i) + (i % 2 ? "ż" : "");
+        std::string name = "E";
+        name.append(std::to_string(i)).append(i % 2 ? "ż" : "");
         xml.AddField(Utf8ToUtf16(name), i % 3 ? u"v" : u"", u"");
-        expected += "  <" + name + (i % 3 ? ">v</" + name + ">\r\n" : "/>\r\n");
+        expected.append("  <").append(name);
+        if (i % 3) {
+          expected.append(">v</").append(name).append(">\r\n");
+        } else {
+          expected.append("/>\r\n");
+        }
       }
       xml.AddNode(u"Wiersz", u"");
       xml.ParentNode();
