@@ -101,14 +101,11 @@ std::u16string DataCzasJPK(DateTime dataCzas) {
   return out;
 }
 
-void KwotaJPK(Amount kwota, std::u16string& out) {
-  // The rounding of FormatKwoty, the text written in place.
+TekstKwoty::TekstKwoty(Amount kwota) {
+  // The rounding of FormatKwoty, the text written from the end of the buffer backwards.
   const Hundredths rounded = RoundToHundredths(kwota);
   const std::uint64_t hundredths = rounded.magnitude;
-
-  // Written from the end of the buffer backwards.
-  char16_t text[24];
-  char16_t* at = std::end(text);
+  char16_t* at = std::end(text_);
   *--at = static_cast<char16_t>(u'0' + hundredths % 10);
   *--at = static_cast<char16_t>(u'0' + hundredths / 10 % 10);
   *--at = u'.';
@@ -118,7 +115,11 @@ void KwotaJPK(Amount kwota, std::u16string& out) {
     whole /= 10;
   } while (whole != 0);
   if (rounded.negative && hundredths != 0) *--at = u'-';
-  out.assign(at, std::end(text));
+  poczatek_ = static_cast<std::size_t>(at - text_);
+}
+
+void KwotaJPK(Amount kwota, std::u16string& out) {
+  out.assign(TekstKwoty(kwota).widok());
 }
 
 std::u16string KwotaJPK(Amount kwota) {

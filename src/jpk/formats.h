@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "base/types.h"
 
@@ -29,6 +32,17 @@ void DataCzasJPK(DateTime dataCzas, std::u16string& out);
 // the text of FormatKwoty without grouping, with a point for the comma.
 std::u16string KwotaJPK(Amount kwota);
 void KwotaJPK(Amount kwota, std::u16string& out);
+
+// The same text in a buffer of its own, for writers that need no string to hold it.
+class TekstKwoty {
+ public:
+  explicit TekstKwoty(Amount kwota);
+  std::u16string_view widok() const { return {text_ + poczatek_, std::size(text_) - poczatek_}; }
+
+ private:
+  char16_t text_[24];
+  std::size_t poczatek_;
+};
 
 // The tax number without blanks, "-", "/", "\" and then every "PL" (upper case, anywhere).
 std::u16string NIPJPK(const std::u16string& nip);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
+#include <utility>
 
 #include "base/error.h"
 #include "dbf/values.h"
@@ -56,38 +58,172 @@ void TWierszK15::UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK
   K15 = aK15;
 }
 
-void TWierszK15::OtworzIZapiszK15(TXML& Plik) {
-  Plik.AddNode(u"PKPIRWiersz", u"typ^G");
+void TWierszK15::PrzygotujK15(TPaczkaWierszy& paczka) {
+  paczka.Zacznij();
   LiczbaTekst(K1, wartosc_);
-  Plik.AddField(u"K_1", wartosc_, u"");
+  paczka.Dodaj(u"K_1", wartosc_);
   DataJPK(K2, wartosc_);
-  Plik.AddField(u"K_2", wartosc_, u"");
-  DodajTekst(Plik, u"K_3", K3, false);
-  DodajTekst(Plik, u"K_4", K4, false);
-  DodajTekst(Plik, u"K_5", K5, false);
-  DodajTekst(Plik, u"K_6", K6, false);
-  DodajKwote(Plik, u"K_7", K7);
-  DodajKwote(Plik, u"K_8", K8);
-  DodajKwote(Plik, u"K_9", K9);
-  DodajKwote(Plik, u"K_10", K10);
-  DodajKwote(Plik, u"K_11", K11);
-  DodajKwote(Plik, u"K_12", K12);
-  DodajKwote(Plik, u"K_13", K13);
-  DodajKwote(Plik, u"K_14", K14);
-  DodajKwote(Plik, u"K_15", K15);
+  paczka.Dodaj(u"K_2", wartosc_);
+  DodajTekst(paczka, u"K_3", K3, false);
+  DodajTekst(paczka, u"K_4", K4, false);
+  DodajTekst(paczka, u"K_5", K5, false);
+  DodajTekst(paczka, u"K_6", K6, false);
+  paczka.DodajKwote(u"K_7", K7);
+  paczka.DodajKwote(u"K_8", K8);
+  paczka.DodajKwote(u"K_9", K9);
+  paczka.DodajKwote(u"K_10", K10);
+  paczka.DodajKwote(u"K_11", K11);
+  paczka.DodajKwote(u"K_12", K12);
+  paczka.DodajKwote(u"K_13", K13);
+  paczka.DodajKwote(u"K_14", K14);
+  paczka.DodajKwote(u"K_15", K15);
 }
 
-void TWierszK15::DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16string_view tekst,
-                            bool tylkoNiepusty) {
-  Obetnij(tekst, obciety_);
-  if (tylkoNiepusty && obciety_.empty()) return;
-  TekstXML(obciety_, true, standard_.value_or(ParamStandard), wartosc_);
-  Plik.AddField(nazwa, wartosc_, u"");
+void TWierszK15::DodajTekst(TPaczkaWierszy& paczka, std::u16string_view nazwa,
+                            std::u16string_view tekst, bool tylkoNiepusty) {
+  const std::u16string_view obciety = ObetnijWidok(tekst);
+  if (tylkoNiepusty && obciety.empty()) return;
+  paczka.DodajTekstXML(nazwa, obciety, standard_.value_or(ParamStandard));
 }
 
-void TWierszK15::DodajKwote(TXML& Plik, std::u16string_view nazwa, Amount kwota) {
-  KwotaJPK(kwota, wartosc_);
-  Plik.AddField(nazwa, wartosc_, u"");
+// ---------------------------------------------------------------------------------------------
+// TPaczkaWierszy
+
+void TPaczkaWierszy::Wyczysc() {
+  teksty_.clear();
+  liscie_.clear();
+  wiersze_.clear();
+  zaczety_ = 0;
+  tekstyZaczete_ = 0;
+}
+
+void TPaczkaWierszy::Zacznij() {
+  // Whatever an unfinished row left goes.
+  liscie_.resize(zaczety_);
+  teksty_.resize(tekstyZaczete_);
+}
+
+void TPaczkaWierszy::Dodaj(std::u16string_view nazwa, std::u16string_view tekst) {
+  teksty_.append(tekst);
+  liscie_.push_back({nazwa, false, static_cast<std::int64_t>(teksty_.size())});
+}
+
+void TPaczkaWierszy::DodajTekstXML(std::u16string_view nazwa, std::u16string_view tekst,
+                                   std::int32_t standard) {
+  DopiszTekstXML(tekst, true, standard, teksty_);
+  liscie_.push_back({nazwa, false, static_cast<std::int64_t>(teksty_.size())});
+}
+
+void TPaczkaWierszy::DodajKwote(std::u16string_view nazwa, Amount kwota) {
+  liscie_.push_back({nazwa, true, kwota});
+}
+
+void TPaczkaWierszy::Zamknij(Amount przychod) {
+  wiersze_.push_back({zaczety_, liscie_.size(), tekstyZaczete_, przychod});
+  zaczety_ = liscie_.size();
+  tekstyZaczete_ = teksty_.size();
+}
+
+void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz) const {
+  const Wiersz& w = wiersze_[wiersz];
+  Plik.AddNode(u"PKPIRWiersz", u"typ^G");
+  const std::u16string_view teksty = teksty_;
+  std::size_t poczatek = w.teksty;  // of the row's next text
+  for (std::size_t i = w.pierwszy; i < w.koniec; ++i) {
+    const Lisc& lisc = liscie_[i];
+    if (lisc.kwota) {
+      Plik.AddField(lisc.nazwa, TekstKwoty(lisc.wartosc).widok(), u"");
+      continue;
+    }
+    const auto koniec = static_cast<std::size_t>(lisc.wartosc);
+    Plik.AddField(lisc.nazwa, teksty.substr(poczatek, koniec - poczatek), u"");
+    poczatek = koniec;
+  }
+  Plik.ParentNode();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPotokWierszy
+
+TPotokWierszy::TPotokWierszy(std::function<bool(TPaczkaWierszy&)> przygotuj,
+                             std::size_t wierszyPaczki)
+    : przygotuj_(std::move(przygotuj)), wierszyPaczki_(std::max<std::size_t>(1, wierszyPaczki)) {
+  try {
+    watek_ = std::thread([this] { Przygotowuj(); });
+  } catch (const std::system_error&) {
+    // No second thread: the reader prepares each batch itself when it needs one.
+  }
+}
+
+TPotokWierszy::~TPotokWierszy() {
+  if (!watek_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  zmiana_.notify_all();
+  watek_.join();
+}
+
+void TPotokWierszy::Wypelnij(Paczka& paczka) {
+  paczka.wiersze.Wyczysc();
+  paczka.ostatnia = false;
+  paczka.blad = nullptr;
+  try {
+    while (paczka.wiersze.Wiersze() < wierszyPaczki_) {
+      if (!przygotuj_(paczka.wiersze)) {
+        paczka.ostatnia = true;
+        break;
+      }
+    }
+  } catch (...) {
+    paczka.blad = std::current_exception();
+    paczka.ostatnia = true;
+  }
+}
+
+void TPotokWierszy::Przygotowuj() {
+  for (std::size_t i = 0;; i = (i + 1) % kPaczek) {
+    Paczka& paczka = paczki_[i];
+    {
+      std::unique_lock lock(mutex_);
+      zmiana_.wait(lock, [&] { return stop_ || !paczka.gotowa; });
+      if (stop_) return;
+    }
+    Wypelnij(paczka);
+    {
+      std::lock_guard lock(mutex_);
+      paczka.gotowa = true;
+    }
+    zmiana_.notify_all();
+    if (paczka.ostatnia) return;
+  }
+}
+
+const TPaczkaWierszy* TPotokWierszy::Nastepna() {
+  if (wzieta_) {
+    Paczka& oddana = paczki_[czytana_];
+    if (oddana.ostatnia) {
+      if (oddana.blad) std::rethrow_exception(std::exchange(oddana.blad, nullptr));
+      return nullptr;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      oddana.gotowa = false;
+    }
+    zmiana_.notify_all();
+    czytana_ = (czytana_ + 1) % kPaczek;
+    wzieta_ = false;
+  }
+  Paczka& paczka = paczki_[czytana_];
+  if (watek_.joinable()) {
+    std::unique_lock lock(mutex_);
+    zmiana_.wait(lock, [&] { return paczka.gotowa; });
+  } else {
+    Wypelnij(paczka);
+  }
+  wzieta_ = true;
+  return &paczka.wiersze;
 }
 
 DateTime DzisiejszaData() {

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <array>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "base/types.h"
 #include "dbf/table.h"
@@ -12,9 +20,98 @@
 
 namespace ledgerix {
 
+// Row elements ready for the document: for each row its leaves (names and texts, in document
+// order) and its revenue for the sum. The texts of all rows lie end to end in one buffer, which
+// keeps its storage from one use to the next.
+class TPaczkaWierszy {
+ public:
+  // Drops every row.
+  void Wyczysc();
+  // Starts a row; it counts once `Zamknij` ends it, so a row left unfinished is never written.
+  void Zacznij();
+  // Appends the leaf `nazwa` (a literal: only the view is kept) with its text, or with an
+  // amount, written in the form of KwotaJPK when the row is written.
+  void Dodaj(std::u16string_view nazwa, std::u16string_view tekst);
+  void DodajKwote(std::u16string_view nazwa, Amount kwota);
+  // Appends the leaf `nazwa` with a text of the character standard, its letters converted for
+  // the document as TekstXML converts them.
+  void DodajTekstXML(std::u16string_view nazwa, std::u16string_view tekst, std::int32_t standard);
+  void Zamknij(Amount przychod);
+
+  // The finished rows.
+  std::size_t Wiersze() const { return wiersze_.size(); }
+  Amount Przychod(std::size_t wiersz) const { return wiersze_[wiersz].przychod; }
+  // Writes row `wiersz` as a "PKPIRWiersz" element (attribute typ="G") with its leaves, and
+  // closes it. Errors pass through, leaving the element open.
+  void Zapisz2XML(TXML& Plik, std::size_t wiersz) const;
+
+ private:
+  struct Lisc {
+    std::u16string_view nazwa;
+    bool kwota;
+    std::int64_t wartosc;  // the amount, or where the text ends
+  };
+  struct Wiersz {
+    std::size_t pierwszy, koniec;  // leaves
+    std::size_t teksty;            // where its first text begins
+    Amount przychod;
+  };
+  std::u16string teksty_;
+  std::vector<Lisc> liscie_;
+  std::vector<Wiersz> wiersze_;
+  std::size_t zaczety_ = 0;        // the first leaf of the row being prepared
+  std::size_t tekstyZaczete_ = 0;  // and where its texts begin
+};
+
+// Rows prepared on a thread of their own, a batch at a time, while the caller writes the batch
+// before into the document: reading and formatting a row take about as long as writing it. A
+// few batches are in flight at most, so memory does not grow with the table.
+class TPotokWierszy {
+ public:
+  static constexpr std::size_t kWierszyPaczki = 128;
+  static constexpr std::size_t kLinia = 64;
+
+  // `przygotuj` appends the next row to the batch and returns true, or returns false past the
+  // last row; it runs on the thread (or, when no thread can be started, in `Nastepna`). An error
+  // it raises ends the preparing; the rows before it are given out, then the error.
+  explicit TPotokWierszy(std::function<bool(TPaczkaWierszy&)> przygotuj,
+                         std::size_t wierszyPaczki = kWierszyPaczki);
+  // Stops the thread, after the batch it is preparing, and waits for it.
+  ~TPotokWierszy();
+  TPotokWierszy(const TPotokWierszy&) = delete;
+  TPotokWierszy& operator=(const TPotokWierszy&) = delete;
+
+  // The next batch of rows, valid until the next call; nullptr past the last one. Raises the
+  // error of the preparing once the rows before it are given out.
+  const TPaczkaWierszy* Nastepna();
+
+ private:
+  static constexpr std::size_t kPaczek = 4;
+  // What the two threads write lies on cache lines of its own (kLinia): a line that both use
+  // passes between the cores at every write.
+  struct alignas(kLinia) Paczka {
+    TPaczkaWierszy wiersze;
+    bool ostatnia = false;  // no row follows, because the table or the preparing ended
+    std::exception_ptr blad;
+    bool gotowa = false;  // prepared and not yet given back by the reader
+  };
+  void Przygotowuj();
+  void Wypelnij(Paczka& paczka);
+
+  alignas(kLinia) std::function<bool(TPaczkaWierszy&)> przygotuj_;
+  const std::size_t wierszyPaczki_;
+  std::array<Paczka, kPaczek> paczki_;
+  alignas(kLinia) std::mutex mutex_;
+  std::condition_variable zmiana_;
+  bool stop_ = false;
+  std::thread watek_;
+  alignas(kLinia) std::size_t czytana_ = 0;  // the batch the reader holds, when it holds one
+  bool wzieta_ = false;
+};
+
 // The part that the ledger rows of both form variants share: the columns K1 to K15, read from
 // the rows table and written as the leaves "K_1" to "K_15" of a "PKPIRWiersz" element. The
-// holders of the two variants add their own last columns and close the element themselves.
+// holders of the two variants add their own last leaves and end the row themselves.
 class TWierszK15 {
  public:
   std::int32_t K1 = 0;
@@ -42,22 +139,28 @@ class TWierszK15 {
                 Amount aK9, Amount aK10, Amount aK11, Amount aK12, Amount aK13, Amount aK14,
                 Amount aK15);
 
-  // Opens "PKPIRWiersz" (attribute typ="G") and adds "K_1" to "K_15".
-  void OtworzIZapiszK15(TXML& Plik);
+  // Starts a row in the batch with the leaves "K_1" to "K_15".
+  void PrzygotujK15(TPaczkaWierszy& paczka);
 
   // Adds the leaf `nazwa` with the text trimmed of blanks and control characters and its Polish
   // letters converted for the document. With `tylkoNiepusty` a text that trims to nothing adds
   // no leaf.
-  void DodajTekst(TXML& Plik, std::u16string_view nazwa, std::u16string_view tekst,
+  void DodajTekst(TPaczkaWierszy& paczka, std::u16string_view nazwa, std::u16string_view tekst,
                   bool tylkoNiepusty);
-  // Adds the leaf `nazwa` with the amount in the document's form.
-  void DodajKwote(TXML& Plik, std::u16string_view nazwa, Amount kwota);
+
+  // Writes the one row that `przygotuj` puts into the holder's own batch.
+  template <class Przygotuj>
+  void ZapiszJeden(TXML& Plik, Przygotuj przygotuj) {
+    jeden_.Wyczysc();
+    przygotuj(jeden_);
+    jeden_.Zapisz2XML(Plik, 0);
+  }
 
  private:
-  // Working text of the writes, reused row after row.
-  std::u16string obciety_;
+  // Working text of the preparing, reused row after row.
   std::u16string wartosc_;
   std::optional<std::int32_t> standard_;
+  TPaczkaWierszy jeden_;
 };
 
 // Today's date (local clock, no time of day): what an empty row holder starts with.
@@ -72,7 +175,7 @@ void DodajDoSumy(Amount& suma, Amount kwota);
 
 // The walk that the rows writers of both variants share. `Wiersz_` is the row holder type: its
 // `Pola` are its columns of the table, `Wczytaj(const Pola&)` reads the current record into it,
-// and `Zapisz2XML(TXML&)` writes its element.
+// and `Przygotuj(TPaczkaWierszy&)` appends its element's row to a batch.
 template <class Wiersz_>
 class TWierszeWspolne {
  public:
@@ -80,19 +183,30 @@ class TWierszeWspolne {
   TWierszeWspolne(const TWierszeWspolne&) = delete;
   TWierszeWspolne& operator=(const TWierszeWspolne&) = delete;
 
-  // One row element per record, in the table's order; always true. An error of a row ends the
-  // walk and passes through; the row is neither counted nor summed and the table stays on it.
+  // One row element per record, in the table's order; always true. The records are read and
+  // their values formatted on a thread of its own while the rows before them are written. An
+  // error of a row ends the walk and passes through; the row is neither counted nor summed. The
+  // table stays on the row whose reading failed; after a failed write it may stand a few
+  // batches further.
   bool Zapisz2XML(TXML& Plik) {
     TabWierszy.First();
     if (TabWierszy.Eof()) return true;  // no record, so no column is looked up either
     const typename Wiersz_::Pola pola(TabWierszy);
     Wiersz.UstawStandard(StandardTabeli(TabWierszy.NamesCodePage()));
-    while (!TabWierszy.Eof()) {
+    TPotokWierszy potok([&, pierwszy = true](TPaczkaWierszy& paczka) mutable {
+      if (!pierwszy) TabWierszy.Next();
+      pierwszy = false;
+      if (TabWierszy.Eof()) return false;
       Wiersz.Wczytaj(pola);
-      Wiersz.Zapisz2XML(Plik);
-      DodajDoSumy(SumaPrzychodow, pola.K9.AsCurrency());
-      ++LiczbaWierszy;
-      TabWierszy.Next();
+      Wiersz.Przygotuj(paczka);
+      return true;
+    });
+    while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
+      for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
+        paczka->Zapisz2XML(Plik, i);
+        DodajDoSumy(SumaPrzychodow, paczka->Przychod(i));
+        ++LiczbaWierszy;
+      }
     }
     return true;
   }
@@ -101,13 +215,12 @@ class TWierszeWspolne {
   std::int32_t DajLWierszy() const { return LiczbaWierszy; }
   Amount DajSumPrzych() const { return SumaPrzychodow; }
 
-  // The row holder, reused for every record; after a walk it holds the last record read.
-  const Wiersz_& wiersz() const { return Wiersz; }
-
  private:
-  Wiersz_ Wiersz;
+  // The holder is written by the preparing thread, the counts by the writing one: each on
+  // cache lines of its own.
+  alignas(TPotokWierszy::kLinia) Wiersz_ Wiersz;
   TUniTable& TabWierszy;
-  std::int32_t LiczbaWierszy = 0;
+  alignas(TPotokWierszy::kLinia) std::int32_t LiczbaWierszy = 0;
   Amount SumaPrzychodow = 0;
 };
 

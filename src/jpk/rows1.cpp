@@ -30,10 +30,14 @@ void TWiersz::Wczytaj(const Pola& pola) {
   K16.assign(pola.K16.AsString());
 }
 
+void TWiersz::Przygotuj(TPaczkaWierszy& paczka) {
+  PrzygotujK15(paczka);
+  DodajTekst(paczka, u"K_16", K16, true);
+  paczka.Zamknij(K9);
+}
+
 void TWiersz::Zapisz2XML(TXML& Plik) {
-  OtworzIZapiszK15(Plik);
-  DodajTekst(Plik, u"K_16", K16, true);
-  Plik.ParentNode();
+  ZapiszJeden(Plik, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

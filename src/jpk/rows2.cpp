@@ -39,14 +39,18 @@ void TWiersz2::Wczytaj(const Pola& pola) {
   K17.assign(pola.K17.AsString());
 }
 
-void TWiersz2::Zapisz2XML(TXML& Plik) {
-  OtworzIZapiszK15(Plik);
+void TWiersz2::Przygotuj(TPaczkaWierszy& paczka) {
+  PrzygotujK15(paczka);
   if (K16B != 0) {
-    DodajTekst(Plik, u"K_16A", K16A, true);
-    DodajKwote(Plik, u"K_16B", K16B);
+    DodajTekst(paczka, u"K_16A", K16A, true);
+    paczka.DodajKwote(u"K_16B", K16B);
   }
-  DodajTekst(Plik, u"K_17", K17, true);
-  Plik.ParentNode();
+  DodajTekst(paczka, u"K_17", K17, true);
+  paczka.Zamknij(K9);
+}
+
+void TWiersz2::Zapisz2XML(TXML& Plik) {
+  ZapiszJeden(Plik, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

@@ -35,9 +35,12 @@ class TWiersz2 : public TWierszK15 {
   // Reads the current record into the fields, as Ustaw assigns them.
   void Wczytaj(const Pola& pola);
 
-  // Writes one "PKPIRWiersz" element: "K_1" to "K_15"; when K16B is not zero (negative
-  // included), "K_16A" if K16A is not blank and then "K_16B"; then "K_17" when K17 is not
-  // blank; and closes it again. Errors pass through, leaving the element open.
+  // Appends the row of one "PKPIRWiersz" element to the batch: "K_1" to "K_15"; when K16B is
+  // not zero (negative included), "K_16A" if K16A is not blank and then "K_16B"; then "K_17"
+  // when K17 is not blank.
+  void Przygotuj(TPaczkaWierszy& paczka);
+  // Writes that element. An error of a value passes through before the element is opened; one
+  // of the document passes through, leaving it open.
   void Zapisz2XML(TXML& Plik);
 
   std::u16string K16A;

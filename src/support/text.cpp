@@ -30,25 +30,45 @@ constexpr size_t kLetters = 18;
 static_assert(std::size(kStandard1) == kLetters + 1 && std::size(kStandard2) == kLetters + 1 &&
               std::size(kStandard3) == kLetters + 1);
 
-const char16_t* LetterTable(std::int32_t standard) {
-  switch (standard) {
-    case 1:
-      return kStandard1;
-    case 2:
-      return kStandard2;
-    case 3:
-      return kStandard3;
-    default:
-      return nullptr;
+// The conversion of the letters of one standard into another, looked up by the low byte of a
+// character: within each standard the letters' low bytes differ, so one slot holds at most one
+// letter to convert.
+struct LetterMap {
+  char16_t from[256];
+  char16_t to[256];
+};
+
+constexpr LetterMap BuildLetterMap(const char16_t* source, const char16_t* target) {
+  LetterMap map{};
+  // A slot no letter uses holds a character no text converts: 0 is never converted.
+  for (std::size_t k = 0; k < kLetters; ++k) {
+    map.from[source[k] & 0xFF] = source[k];
+    map.to[source[k] & 0xFF] = target[k];
   }
+  return map;
 }
 
-void ConvertInPlace(std::u16string& text, std::int32_t from, std::int32_t to) {
-  const char16_t* source = LetterTable(from);
-  const char16_t* target = LetterTable(to);
-  if (source == nullptr || target == nullptr || source == target) return;
-  char16_t* c = text.data();
-  char16_t* const end = c + text.size();
+constexpr bool LowBytesDiffer(const char16_t* letters) {
+  for (std::size_t i = 0; i < kLetters; ++i)
+    for (std::size_t k = i + 1; k < kLetters; ++k)
+      if ((letters[i] & 0xFF) == (letters[k] & 0xFF)) return false;
+  return true;
+}
+static_assert(LowBytesDiffer(kStandard1) && LowBytesDiffer(kStandard2) &&
+              LowBytesDiffer(kStandard3));
+
+constexpr LetterMap kLetterMaps[3][3] = {
+    {BuildLetterMap(kStandard1, kStandard1), BuildLetterMap(kStandard1, kStandard2),
+     BuildLetterMap(kStandard1, kStandard3)},
+    {BuildLetterMap(kStandard2, kStandard1), BuildLetterMap(kStandard2, kStandard2),
+     BuildLetterMap(kStandard2, kStandard3)},
+    {BuildLetterMap(kStandard3, kStandard1), BuildLetterMap(kStandard3, kStandard2),
+     BuildLetterMap(kStandard3, kStandard3)},
+};
+
+void ConvertInPlace(char16_t* c, char16_t* const end, std::int32_t from, std::int32_t to) {
+  if (from < 1 || from > 3 || to < 1 || to > 3 || from == to) return;
+  const LetterMap& map = kLetterMaps[from - 1][to - 1];
   while (c != end) {
     // No table holds an ASCII character: four of them are passed over at a time.
     if (end - c >= 4) {
@@ -59,12 +79,13 @@ void ConvertInPlace(std::u16string& text, std::int32_t from, std::int32_t to) {
         continue;
       }
     }
-    if (*c >= 0x80) {
-      const char16_t* hit = std::char_traits<char16_t>::find(source, kLetters, *c);
-      if (hit != nullptr) *c = target[hit - source];
-    }
+    if (*c >= 0x80 && map.from[*c & 0xFF] == *c) *c = map.to[*c & 0xFF];
     ++c;
   }
+}
+
+void ConvertInPlace(std::u16string& text, std::int32_t from, std::int32_t to) {
+  ConvertInPlace(text.data(), text.data() + text.size(), from, to);
 }
 
 std::u16string Convert(const std::u16string& text, std::int32_t from, std::int32_t to) {
@@ -123,12 +144,20 @@ std::u16string TekstXML(const std::u16string& text, bool toDocument, std::int32_
 
 void TekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
               std::u16string& out) {
-  out.assign(text);
+  out.clear();
+  DopiszTekstXML(text, toDocument, standard, out);
+}
+
+void DopiszTekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
+                    std::u16string& out) {
+  const std::size_t from = out.size();
+  out.append(text);
   if (standard != 1 && standard != 2) return;
+  char16_t* const appended = out.data() + from;
   if (toDocument) {
-    ConvertInPlace(out, standard, 3);
+    ConvertInPlace(appended, appended + text.size(), standard, 3);
   } else {
-    ConvertInPlace(out, 3, standard);
+    ConvertInPlace(appended, appended + text.size(), 3, standard);
   }
 }
 
@@ -142,6 +171,10 @@ std::u16string Obetnij(const std::u16string& text) {
 
 void Obetnij(std::u16string_view text, std::u16string& out) {
   out.assign(Trimmed(text));
+}
+
+std::u16string_view ObetnijWidok(std::u16string_view text) {
+  return Trimmed(text);
 }
 
 std::u16string Lewa(const std::u16string& text, std::int32_t count) {

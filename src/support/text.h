@@ -28,6 +28,9 @@ void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out);
 std::u16string TekstXML(const std::u16string& text, bool toDocument, std::int32_t standard);
 void TekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
               std::u16string& out);
+// The same appended to `out`, which must not overlap `text`.
+void DopiszTekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
+                    std::u16string& out);
 
 // The standard of the texts read from a table: ParamStandard, unless the table names its own
 // code page, through which its texts were decoded into the letters themselves (standard 3).
@@ -37,6 +40,8 @@ std::int32_t StandardTabeli(bool namesCodePage);
 std::u16string Obetnij(const std::u16string& text);
 // The same into `out`, reusing its storage; `out` must not overlap `text`.
 void Obetnij(std::u16string_view text, std::u16string& out);
+// The same as a view into `text`.
+std::u16string_view ObetnijWidok(std::u16string_view text);
 
 // Substrings; positions count from 1 and are clamped to the text.
 std::u16string Lewa(const std::u16string& text, std::int32_t count);

@@ -197,6 +197,101 @@ TEST(LedgerRows, RevenueSumIsExactAndSignedInBothVariants) {
   }
 }
 
+// Rows are prepared a batch at a time on a thread of their own: a table of several batches,
+// with a last batch that is not full, comes out whole, in order, with every value of its row.
+TEST(LedgerRows, TableOfManyBatchesKeepsEveryRowInOrder) {
+  SectionLedger ledger;
+  DbfWriter table = RowsTable();
+  constexpr int kRows = 3 * static_cast<int>(TPotokWierszy::kWierszyPaczki) + 5;
+  for (int number = kRows; number >= 1; --number) {  // stored in reverse: the order sorts them
+    Row r;
+    r.K1 = std::to_string(number);
+    r.texts[0] = "FV " + std::to_string(number);
+    r.amounts[2] = std::to_string(number) + ".01";
+    r.K17 = number % 2 == 0 ? "parzysty" : "";
+    Add(table, r);
+  }
+  ledger.Write("KPWIERSZ", table);
+  const std::array<Walk, 2> walks = WalkBothVariants(ledger);
+  for (std::size_t variant = 0; variant < walks.size(); ++variant) {
+    const Walk& walk = walks[variant];
+    SCOPED_TRACE(variant + 1);
+    ASSERT_EQ(walk.rows, kRows);
+    EXPECT_EQ(walk.sum, Amount{kRows} * (kRows + 1) / 2 * 10000 + Amount{kRows} * 100);
+    ASSERT_EQ(walk.elements.size(), static_cast<std::size_t>(kRows));
+    for (int i = 0; i < kRows; ++i) {
+      const pugi::xml_node row = walk.elements[static_cast<std::size_t>(i)];
+      const std::string number = std::to_string(i + 1);
+      ASSERT_EQ(row.child_value("K_1"), number);
+      EXPECT_EQ(row.child_value("K_3"), "FV " + number);
+      EXPECT_EQ(row.child_value("K_9"), number + ".01");
+      const bool remark = variant == 1 && (i + 1) % 2 == 0;
+      EXPECT_EQ(std::string(row.child_value("K_17")), remark ? "parzysty" : "");
+      EXPECT_EQ(static_cast<bool>(row.child("K_17")), remark);
+    }
+  }
+}
+
+// The preparing thread's rows reach the writer in order and whole; an error of the preparing
+// reaches it after the rows before it, wherever in a batch it falls; a row left half prepared
+// is never given out; and a writer that stops early stops the thread.
+TEST(RowPipeline, GivesEveryPreparedRowThenTheError) {
+  struct Case {
+    int rows;       // the rows there are
+    int batch;      // rows in a batch
+    int failsAt;    // the row whose preparing fails, -1 for none
+    int readsUpTo;  // the writer stops after this many rows, -1 to read on
+  };
+  const Case kCases[] = {
+      {0, 4, -1, -1}, {4, 4, -1, -1}, {5, 4, -1, -1},     {1000, 7, -1, -1},  {10, 4, 0, -1},
+      {10, 4, 3, -1}, {10, 4, 4, -1}, {1000, 7, 500, -1}, {100000, 4, -1, 5}, {100000, 4, -1, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " rows by " << c.batch << ", fails at "
+                                    << c.failsAt << ", reads up to " << c.readsUpTo);
+    std::vector<std::string> written;
+    bool failed = false;
+    SectionLedger ledger;
+    const auto doc = ledger.Document([&](TXML& xml) {
+      TPotokWierszy potok(
+          [&, next = 0](TPaczkaWierszy& paczka) mutable {
+            if (next == c.rows) return false;
+            const std::u16string number = Utf8ToUtf16(std::to_string(next));
+            paczka.Zacznij();
+            paczka.Dodaj(u"K_1", number);
+            if (next == c.failsAt) throw Error(u"row " + number);
+            paczka.DodajKwote(u"K_9", next * Amount{10000} + 100);
+            paczka.Zamknij(next);
+            ++next;
+            return true;
+          },
+          static_cast<std::size_t>(c.batch));
+      try {
+        while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
+          for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
+            if (static_cast<int>(written.size()) == c.readsUpTo) return;
+            EXPECT_EQ(paczka->Przychod(i), static_cast<Amount>(written.size()));
+            paczka->Zapisz2XML(xml, i);
+            written.push_back(std::to_string(written.size()));
+          }
+        }
+      } catch (const Error& e) {
+        failed = true;
+        EXPECT_EQ(e.message(), u"row " + Utf8ToUtf16(std::to_string(c.failsAt)));
+      }
+    });
+    EXPECT_EQ(failed, c.failsAt >= 0);
+    const int expected = c.readsUpTo >= 0 ? c.readsUpTo : c.failsAt >= 0 ? c.failsAt : c.rows;
+    ASSERT_EQ(written.size(), static_cast<std::size_t>(expected));
+    const std::vector<pugi::xml_node> rows = Elements(doc->child("JPK"), "PKPIRWiersz");
+    ASSERT_EQ(rows.size(), written.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].child_value("K_1"), written[i]);
+      EXPECT_EQ(rows[i].child_value("K_9"), written[i] + ".01");
+    }
+  }
+}
+
 TEST(LedgerRows, EmptyTableWritesNoRowAndCountsNothing) {
   SectionLedger ledger;
   DbfWriter table = DbfWriter({{"K1", 'N', 6}});  // no record is read, so no column either
