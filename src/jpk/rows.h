@@ -68,7 +68,7 @@ class TPaczkaWierszy {
 // few batches are in flight at most, so memory does not grow with the table.
 class TPotokWierszy {
  public:
-  static constexpr std::size_t kWierszyPaczki = 128;
+  static constexpr std::size_t kWierszyPaczki = 1024;
   static constexpr std::size_t kLinia = 64;
 
   // `przygotuj` appends the next row to the batch and returns true, or returns false past the
@@ -86,7 +86,7 @@ class TPotokWierszy {
   const TPaczkaWierszy* Nastepna();
 
  private:
-  static constexpr std::size_t kPaczek = 4;
+  static constexpr std::size_t kPaczek = 3;
   // What the two threads write lies on cache lines of its own (kLinia): a line that both use
   // passes between the cores at every write.
   struct alignas(kLinia) Paczka {

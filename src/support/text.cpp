@@ -40,7 +40,7 @@ struct LetterMap {
 
 constexpr LetterMap BuildLetterMap(const char16_t* source, const char16_t* target) {
   LetterMap map{};
-  // A slot no letter uses holds a character no text converts: 0 is never converted.
+  // A slot no letter uses holds 0 in both tables: 0 converts to itself.
   for (std::size_t k = 0; k < kLetters; ++k) {
     map.from[source[k] & 0xFF] = source[k];
     map.to[source[k] & 0xFF] = target[k];
@@ -69,18 +69,12 @@ constexpr LetterMap kLetterMaps[3][3] = {
 void ConvertInPlace(char16_t* c, char16_t* const end, std::int32_t from, std::int32_t to) {
   if (from < 1 || from > 3 || to < 1 || to > 3 || from == to) return;
   const LetterMap& map = kLetterMaps[from - 1][to - 1];
-  while (c != end) {
-    // No table holds an ASCII character: four of them are passed over at a time.
-    if (end - c >= 4) {
-      std::uint64_t word;
-      std::memcpy(&word, c, sizeof word);
-      if ((word & 0xFF80FF80FF80FF80ULL) == 0) {
-        c += 4;
-        continue;
-      }
-    }
-    if (*c >= 0x80 && map.from[*c & 0xFF] == *c) *c = map.to[*c & 0xFF];
-    ++c;
+  // Without a branch per character: a slot that holds no letter holds 0, which converts to
+  // itself, and no other character matches a slot it does not hold.
+  for (; c != end; ++c) {
+    const char16_t u = *c;
+    const unsigned slot = u & 0xFFu;
+    *c = map.from[slot] == u ? map.to[slot] : u;
   }
 }
 
