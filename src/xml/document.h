@@ -158,6 +158,10 @@ class TXML {
     // elements (no prefix anywhere), and the start tag it gave.
     std::u16string attributes;
     std::string startWithAttributes;
+    // The start tag of a leaf without attributes, indented for `leafDepth` open elements
+    // (0: not made yet).
+    std::string leafStart;
+    std::size_t leafDepth = 0;
   };
   CheckedName& CheckName(std::u16string_view nazwa);
   bool DeclaredByOpenElement(std::u16string_view prefix) const;

@@ -107,6 +107,8 @@ TXML::CheckedName& TXML::CheckName(std::u16string_view nazwa) {
   slot.prefixSize = prefix.size();
   slot.attributes.clear();
   slot.startWithAttributes.clear();
+  slot.leafStart.clear();
+  slot.leafDepth = 0;
   return slot;
 }
 
@@ -235,6 +237,36 @@ bool TXML::AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
                     std::u16string_view Atrybuty) {
   Guarded([&] {
     if (tryb_ == Tryb::Odczyt) return AddLoaded(Nazwa, Wartosc, Atrybuty, false);
+    if (tryb_ == Tryb::Zapis && !nameEnds_.empty() && Atrybuty.empty()) {
+      // A leaf without attributes under an open element, as a document's rows add them by
+      // the thousand: its indented start tag is kept with its name.
+      CheckedName& checked = CheckName(Nazwa);
+      if (checked.prefixSize == 0) {
+        if (startTagOpen_) {
+          out_ += '>';
+          out_ += kLineEnd;
+        }
+        const std::size_t depth = nameEnds_.size();
+        if (checked.leafDepth != depth) {
+          checked.leafStart.assign(2 * depth, ' ');
+          checked.leafStart += checked.start;
+          checked.leafStart += '>';
+          checked.leafDepth = depth;
+        }
+        if (Wartosc.empty()) {
+          out_.append(checked.leafStart, 0, checked.leafStart.size() - 1);
+          out_ += "/>";
+          out_ += kLineEnd;
+        } else {
+          out_ += checked.leafStart;
+          AppendText(out_, Nazwa, Wartosc);
+          out_ += checked.end;
+        }
+        Emit();
+        startTagOpen_ = false;
+        return;
+      }
+    }
     BeginWrite();
     LeafTag(Nazwa, Wartosc, Atrybuty);
     Emit();

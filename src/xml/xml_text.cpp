@@ -5,6 +5,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/error.h"
 #include "base/unicode.h"
 
@@ -101,6 +105,26 @@ std::size_t AppendEscaped(std::string& out, std::u16string_view text, bool attri
     const char16_t* const stop = last - p > kPiece ? p + kPiece : last;
     char* to = buffer;
     for (; p < stop; ++p) {
+#if defined(__SSE2__)
+      // Eight printable ASCII characters that need no reference are copied at once; the first
+      // block that holds another character goes on one character at a time.
+      while (stop - p >= 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('&')),
+                                      _mm_cmpeq_epi16(units, _mm_set1_epi16('<'))),
+                         _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('>')),
+                                      _mm_cmpeq_epi16(units, _mm_set1_epi16('"'))));
+        // Signed comparisons: a unit from 0x8000 up counts as below 0x20.
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(0x1F)),
+                                                _mm_cmplt_epi16(units, _mm_set1_epi16(0x80)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(special, printable)) != 0xFFFF) break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+        to += 8;
+        p += 8;
+      }
+      if (p == stop) break;
+#endif
       const char16_t u = *p;
       if (u < 0x80) {
         if ((kPlain[u] & plain) != 0) {

@@ -202,6 +202,39 @@ TEST_F(XmlWriter, NamesAreCheckedBeforeAnythingIsWritten) {
 
 // The writer remembers the names it has checked; a name is still told by its text, whatever
 // buffer holds it and however many other names came between its uses.
+// A leaf name used at one depth keeps its indented start tag: the same name deeper, shallower,
+// empty, right after a start tag and with attributes still gets its own indentation and form.
+TEST_F(XmlWriter, LeafNamesUsedAtSeveralDepthsKeepTheirIndentation) {
+  {
+    TXML xml = Writer();
+    xml.AddNode(u"R", u"");
+    xml.AddField(u"K", u"1", u"");
+    xml.AddNode(u"A", u"");
+    xml.AddField(u"K", u"2", u"");
+    xml.AddNode(u"B", u"");
+    xml.AddField(u"K", u"", u"");
+    xml.ParentNode();
+    xml.AddField(u"K", u"", u"");
+    xml.AddField(u"K", u"3", u"t^x");
+    xml.ParentNode();
+    xml.AddField(u"K", u"4", u"");
+    ASSERT_TRUE(xml.Zapisz());
+  }
+  EXPECT_EQ(Saved(), std::string(kDeclaration) +
+                         "<R>\r\n"
+                         "  <K>1</K>\r\n"
+                         "  <A>\r\n"
+                         "    <K>2</K>\r\n"
+                         "    <B>\r\n"
+                         "      <K/>\r\n"
+                         "    </B>\r\n"
+                         "    <K/>\r\n"
+                         "    <K t=\"x\">3</K>\r\n"
+                         "  </A>\r\n"
+                         "  <K>4</K>\r\n"
+                         "</R>\r\n");
+}
+
 TEST_F(XmlWriter, NamesCheckedBeforeGiveTheSameBytesAndBadOnesStillRaise) {
   std::string expected = std::string(kDeclaration) + "<R>\r\n";
   {

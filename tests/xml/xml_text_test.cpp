@@ -68,6 +68,48 @@ TEST(XmlText, EscapesTextsAndAttributeValuesWhereverTheCharactersStand) {
   }
 }
 
+// Plain ASCII goes on several characters at a time: a character that is not plain is found in
+// every place of such a block, and texts of every length up to two blocks come out whole.
+TEST(XmlText, EveryCharacterIsFoundWhereverItStandsInPlainText) {
+  struct Special {
+    std::u16string unit;
+    std::string asText;
+    std::string asAttribute;
+  };
+  const Special specials[] = {
+      {u"&", "&amp;", "&amp;"},
+      {u"<", "&lt;", "&lt;"},
+      {u">", "&gt;", ">"},
+      {u"\"", "\"", "&quot;"},
+      {u"\t", "\t", "&#9;"},
+      {u"\n", "\n", "&#10;"},
+      {u"\r", "&#13;", "&#13;"},
+      {u"\u007F", "\x7F", "\x7F"},
+      {u"\u0080", "\xC2\x80", "\xC2\x80"},
+      {u"\u017C", "\xC5\xBC", "\xC5\xBC"},
+      {u"\u8000", "\xE8\x80\x80", "\xE8\x80\x80"},
+      {u"\uFFFD", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+  };
+  for (const Special& special : specials) {
+    for (std::size_t length = 1; length <= 17; ++length) {
+      for (std::size_t at = 0; at < length; ++at) {
+        SCOPED_TRACE(testing::Message()
+                     << Utf16ToUtf8(special.unit) << " at " << at << " of " << length);
+        std::u16string text(length - 1, u'x');
+        text.insert(at, special.unit);
+        const std::string before(at, 'x');
+        const std::string after(length - 1 - at, 'x');
+        std::string written;
+        AppendText(written, u"E", text);
+        EXPECT_EQ(written, before + special.asText + after);
+        written.clear();
+        AppendAttribute(written, u"E", u"a", text);
+        EXPECT_EQ(written, " a=\"" + before + special.asAttribute + after + "\"");
+      }
+    }
+  }
+}
+
 // The error names the character where it stands, and what came before it stays written.
 TEST(XmlText, ACharacterXmlCannotCarryIsNamedWhereverItStands) {
   struct Bad {
