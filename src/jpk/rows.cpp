@@ -1,6 +1,9 @@
 #include "jpk/rows.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -103,19 +106,31 @@ void TPaczkaWierszy::Zacznij() {
   teksty_.resize(tekstyZaczete_);
 }
 
+void TPaczkaWierszy::DodajLisc(std::u16string_view nazwa, bool kwota) {
+  // A batch holds a few thousand rows of short texts: far from either bound.
+  if (teksty_.size() > UINT32_MAX || nazwa.size() > UINT16_MAX) {
+    throw Error(u"A batch of ledger rows has grown beyond its bounds");
+  }
+  liscie_.push_back({nazwa.data(), static_cast<std::uint32_t>(teksty_.size()),
+                     static_cast<std::uint16_t>(nazwa.size()), kwota});
+}
+
 void TPaczkaWierszy::Dodaj(std::u16string_view nazwa, std::u16string_view tekst) {
   teksty_.append(tekst);
-  liscie_.push_back({nazwa, false, static_cast<std::int64_t>(teksty_.size())});
+  DodajLisc(nazwa, false);
 }
 
 void TPaczkaWierszy::DodajTekstXML(std::u16string_view nazwa, std::u16string_view tekst,
                                    std::int32_t standard) {
   DopiszTekstXML(tekst, true, standard, teksty_);
-  liscie_.push_back({nazwa, false, static_cast<std::int64_t>(teksty_.size())});
+  DodajLisc(nazwa, false);
 }
 
 void TPaczkaWierszy::DodajKwote(std::u16string_view nazwa, Amount kwota) {
-  liscie_.push_back({nazwa, true, kwota});
+  char16_t bity[sizeof kwota / sizeof(char16_t)];
+  std::memcpy(bity, &kwota, sizeof kwota);
+  teksty_.append(bity, std::size(bity));
+  DodajLisc(nazwa, true);
 }
 
 void TPaczkaWierszy::Zamknij(Amount przychod) {
@@ -131,13 +146,15 @@ void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz) const {
   std::size_t poczatek = w.teksty;  // of the row's next text
   for (std::size_t i = w.pierwszy; i < w.koniec; ++i) {
     const Lisc& lisc = liscie_[i];
+    const std::u16string_view nazwa(lisc.nazwa, lisc.dlugoscNazwy);
     if (lisc.kwota) {
-      Plik.AddField(lisc.nazwa, TekstKwoty(lisc.wartosc).widok(), u"");
-      continue;
+      Amount kwota;
+      std::memcpy(&kwota, teksty.data() + poczatek, sizeof kwota);
+      Plik.AddField(nazwa, TekstKwoty(kwota).widok(), u"");
+    } else {
+      Plik.AddField(nazwa, teksty.substr(poczatek, lisc.koniec - poczatek), u"");
     }
-    const auto koniec = static_cast<std::size_t>(lisc.wartosc);
-    Plik.AddField(lisc.nazwa, teksty.substr(poczatek, koniec - poczatek), u"");
-    poczatek = koniec;
+    poczatek = lisc.koniec;
   }
   Plik.ParentNode();
 }

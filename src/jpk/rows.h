@@ -46,11 +46,15 @@ class TPaczkaWierszy {
   void Zapisz2XML(TXML& Plik, std::size_t wiersz) const;
 
  private:
+  // A leaf: its name, and where its text ends; an amount is kept among the texts as the four
+  // code units of its bits.
   struct Lisc {
-    std::u16string_view nazwa;
+    const char16_t* nazwa;
+    std::uint32_t koniec;
+    std::uint16_t dlugoscNazwy;
     bool kwota;
-    std::int64_t wartosc;  // the amount, or where the text ends
   };
+  void DodajLisc(std::u16string_view nazwa, bool kwota);
   struct Wiersz {
     std::size_t pierwszy, koniec;  // leaves
     std::size_t teksty;            // where its first text begins
