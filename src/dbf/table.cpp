@@ -119,7 +119,9 @@ void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u
 }
 
 void TUniTable::Close() {
-  // The sort goes first: it reads the file, and its scratch files go with it.
+  // The sort goes first (after the thread that merges it): it reads the file, and its scratch
+  // files go with it.
+  ahead_.reset();
   sort_.reset();
   order_.reset();
   file_.reset();

@@ -10,6 +10,7 @@
 #include "base/types.h"
 #include "dbf/dbf_file.h"
 #include "dbf/field.h"
+#include "dbf/merge_ahead.h"
 #include "dbf/record_sort.h"
 
 namespace ledgerix {
@@ -159,6 +160,8 @@ class TUniTable {
   Walk walk_ = Walk::kFileOrder;
   std::unique_ptr<dbf::ColumnOrder> order_;
   std::unique_ptr<dbf::RecordSort> sort_;
+  // Merges the sort's scratch files ahead of the walk; it goes before the sort.
+  std::unique_ptr<dbf::MergeAhead> ahead_;
   std::string first_;            // the first row of the order, while not yet sorted
   std::uint32_t firstSlot_ = 0;  // its slot
   std::uint32_t slot_ = 0;       // the current row's slot, in the order of a column

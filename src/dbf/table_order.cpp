@@ -74,6 +74,7 @@ void TUniTable::BuildOrder(int orderField) {
     first_.shrink_to_fit();
     return;
   }
+  ahead_.reset();
   sort_ = std::make_unique<dbf::RecordSort>(*file_, *order_, SortMemory);
   walk_ = Walk::kFirstOnly;
   // A table that fits in memory needs no scratch file: it is sorted now.
@@ -98,6 +99,7 @@ void TUniTable::SortRows() {
   std::u16string directory = ScratchDirectory;
   if (directory.empty() && connection_ != nullptr) directory = connection_->ScratchDirectory;
   if (directory.empty()) directory = platform::TemporaryDirectory();
+  ahead_.reset();
   try {
     sort_->Sort(directory);
   } catch (const Error& e) {
@@ -106,11 +108,16 @@ void TUniTable::SortRows() {
     sort_ = std::make_unique<dbf::RecordSort>(*file_, *order_, SortMemory);
     throw SortFailed(e);
   }
+  // Rows merged from scratch files are merged ahead of the walk; rows sorted in memory are
+  // there already.
+  if (sort_->shape().runs > 0)
+    ahead_ = std::make_unique<dbf::MergeAhead>(*sort_, file_->recordLength());
   walk_ = Walk::kSorted;
 }
 
 bool TUniTable::SortStep(bool first) {
   try {
+    if (ahead_) return first ? ahead_->First() : ahead_->Next();
     return first ? sort_->First() : sort_->Next();
   } catch (const Error& e) {
     throw SortFailed(e);
@@ -119,8 +126,8 @@ bool TUniTable::SortStep(bool first) {
 
 void TUniTable::ShowSorted(bool found) {
   if (!found) return LoadEmpty();
-  current_ = sort_->record();
-  slot_ = sort_->slot();
+  current_ = ahead_ ? ahead_->record() : sort_->record();
+  slot_ = ahead_ ? ahead_->slot() : sort_->slot();
   eof_ = false;
 }
 

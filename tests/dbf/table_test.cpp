@@ -472,14 +472,16 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
     // A table larger than the memory stands on its first row before anything is sorted.
     EXPECT_EQ(table.RecNo(), expected[0].recNo);
     EXPECT_EQ(platform::ScratchFile::OpenCount(), 0);
-    for (int walk = 0; walk < 2; ++walk) {  // a second walk merges the same runs again
+    // Later walks merge the same runs again, also after a walk left off halfway (past the
+    // rows merged ahead of it).
+    for (const std::size_t stop : {expected.size(), std::size_t{2000}, expected.size()}) {
       std::size_t row = 0;
-      for (table.First(); !table.Eof(); table.Next(), ++row) {
+      for (table.First(); !table.Eof() && row < stop; table.Next(), ++row) {
         ASSERT_LT(row, expected.size());
         ASSERT_EQ(table.RecNo(), expected[row].recNo) << "row " << row;
         ASSERT_EQ(table.FieldByName(u"SEQ").AsInteger(), table.RecNo() - 1);
       }
-      EXPECT_EQ(row, expected.size());
+      EXPECT_EQ(row, stop);
     }
     const dbf::RecordSort::Shape shape = table.SortShape();
     EXPECT_EQ(shape.runs == 0, size.inMemory);
