@@ -1,15 +1,12 @@
 #pragma once
 
-#include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "dbf/record_sort.h"
+#include "support/batch_ring.h"
 
 namespace ledgerix::dbf {
 
@@ -23,8 +20,6 @@ class MergeAhead {
 
   // The sort must be sorted and outlive this. Nothing is merged before First.
   MergeAhead(RecordSort& sort, std::size_t recordLength);
-  // Stops the thread after the row it is merging.
-  ~MergeAhead();
   MergeAhead(const MergeAhead&) = delete;
   MergeAhead& operator=(const MergeAhead&) = delete;
 
@@ -37,36 +32,26 @@ class MergeAhead {
   std::uint32_t slot() const { return slot_; }
 
  private:
-  static constexpr std::size_t kBatches = 3;
   struct Batch {
     std::vector<char> records;
     std::vector<std::uint32_t> slots;
     std::size_t count = 0;
-    bool last = false;  // no row follows, because the order or the merge ended
     std::exception_ptr error;
-    bool ready = false;  // merged and not yet given back by the walk
   };
-  void Stop();
-  void Merge();  // the thread
-  void Fill(Batch& batch, bool& started);
+  // Fills a batch from the sort; false when no row follows it.
+  bool Fill(Batch& batch);
   // Stands on the row at the walk's place, taking the next batch where the current one ends.
   bool Show();
 
   RecordSort& sort_;
   const std::size_t recordLength_;
   const std::size_t perBatch_;
-  std::array<Batch, kBatches> batches_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool stop_ = false;
-  std::thread thread_;
-  bool direct_ = false;  // no thread could be started: the walk merges each batch itself
-  bool directStarted_ = false;
-  std::size_t current_ = 0;  // the batch the walk reads
-  bool taken_ = false;       // it has been taken from the thread
-  std::size_t place_ = 0;    // the row in it
+  bool started_ = false;      // the thread has asked the sort for its first row
+  Batch* current_ = nullptr;  // the batch the walk reads
+  std::size_t place_ = 0;     // the row in it
   const char* record_ = nullptr;
   std::uint32_t slot_ = 0;
+  BatchRing<Batch> batches_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace ledgerix::dbf

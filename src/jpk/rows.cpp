@@ -5,7 +5,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <system_error>
 #include <utility>
 
 #include "base/error.h"
@@ -164,83 +163,35 @@ void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz) const {
 
 TPotokWierszy::TPotokWierszy(std::function<bool(TPaczkaWierszy&)> przygotuj,
                              std::size_t wierszyPaczki)
-    : przygotuj_(std::move(przygotuj)), wierszyPaczki_(std::max<std::size_t>(1, wierszyPaczki)) {
-  try {
-    watek_ = std::thread([this] { Przygotowuj(); });
-  } catch (const std::system_error&) {
-    // No second thread: the reader prepares each batch itself when it needs one.
-  }
+    : przygotuj_(std::move(przygotuj)),
+      wierszyPaczki_(std::max<std::size_t>(1, wierszyPaczki)),
+      paczki_([this](Paczka& paczka) { return Wypelnij(paczka); }) {
+  paczki_.Start();
 }
 
-TPotokWierszy::~TPotokWierszy() {
-  if (!watek_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  zmiana_.notify_all();
-  watek_.join();
-}
-
-void TPotokWierszy::Wypelnij(Paczka& paczka) {
+bool TPotokWierszy::Wypelnij(Paczka& paczka) {
   paczka.wiersze.Wyczysc();
-  paczka.ostatnia = false;
   paczka.blad = nullptr;
   try {
     while (paczka.wiersze.Wiersze() < wierszyPaczki_) {
-      if (!przygotuj_(paczka.wiersze)) {
-        paczka.ostatnia = true;
-        break;
-      }
+      if (!przygotuj_(paczka.wiersze)) return false;
     }
+    return true;
   } catch (...) {
     paczka.blad = std::current_exception();
-    paczka.ostatnia = true;
-  }
-}
-
-void TPotokWierszy::Przygotowuj() {
-  for (std::size_t i = 0;; i = (i + 1) % kPaczek) {
-    Paczka& paczka = paczki_[i];
-    {
-      std::unique_lock lock(mutex_);
-      zmiana_.wait(lock, [&] { return stop_ || !paczka.gotowa; });
-      if (stop_) return;
-    }
-    Wypelnij(paczka);
-    {
-      std::lock_guard lock(mutex_);
-      paczka.gotowa = true;
-    }
-    zmiana_.notify_all();
-    if (paczka.ostatnia) return;
+    return false;
   }
 }
 
 const TPaczkaWierszy* TPotokWierszy::Nastepna() {
-  if (wzieta_) {
-    Paczka& oddana = paczki_[czytana_];
-    if (oddana.ostatnia) {
-      if (oddana.blad) std::rethrow_exception(std::exchange(oddana.blad, nullptr));
-      return nullptr;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      oddana.gotowa = false;
-    }
-    zmiana_.notify_all();
-    czytana_ = (czytana_ + 1) % kPaczek;
-    wzieta_ = false;
+  if (Paczka* paczka = paczki_.Take()) {
+    wzieta_ = paczka;
+    return &paczka->wiersze;
   }
-  Paczka& paczka = paczki_[czytana_];
-  if (watek_.joinable()) {
-    std::unique_lock lock(mutex_);
-    zmiana_.wait(lock, [&] { return paczka.gotowa; });
-  } else {
-    Wypelnij(paczka);
-  }
-  wzieta_ = true;
-  return &paczka.wiersze;
+  // Past the last batch: the error that ended it, once.
+  if (wzieta_ != nullptr && wzieta_->blad)
+    std::rethrow_exception(std::exchange(wzieta_->blad, nullptr));
+  return nullptr;
 }
 
 DateTime DzisiejszaData() {

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <array>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base/types.h"
 #include "dbf/table.h"
+#include "support/batch_ring.h"
 #include "support/text.h"
 #include "xml/document.h"
 
@@ -73,15 +70,12 @@ class TPaczkaWierszy {
 class TPotokWierszy {
  public:
   static constexpr std::size_t kWierszyPaczki = 1024;
-  static constexpr std::size_t kLinia = 64;
 
   // `przygotuj` appends the next row to the batch and returns true, or returns false past the
   // last row; it runs on the thread (or, when no thread can be started, in `Nastepna`). An error
   // it raises ends the preparing; the rows before it are given out, then the error.
   explicit TPotokWierszy(std::function<bool(TPaczkaWierszy&)> przygotuj,
                          std::size_t wierszyPaczki = kWierszyPaczki);
-  // Stops the thread, after the batch it is preparing, and waits for it.
-  ~TPotokWierszy();
   TPotokWierszy(const TPotokWierszy&) = delete;
   TPotokWierszy& operator=(const TPotokWierszy&) = delete;
 
@@ -90,27 +84,17 @@ class TPotokWierszy {
   const TPaczkaWierszy* Nastepna();
 
  private:
-  static constexpr std::size_t kPaczek = 3;
-  // What the two threads write lies on cache lines of its own (kLinia): a line that both use
-  // passes between the cores at every write.
-  struct alignas(kLinia) Paczka {
+  struct Paczka {
     TPaczkaWierszy wiersze;
-    bool ostatnia = false;  // no row follows, because the table or the preparing ended
     std::exception_ptr blad;
-    bool gotowa = false;  // prepared and not yet given back by the reader
   };
-  void Przygotowuj();
-  void Wypelnij(Paczka& paczka);
+  // Fills a batch; false when no row follows it.
+  bool Wypelnij(Paczka& paczka);
 
-  alignas(kLinia) std::function<bool(TPaczkaWierszy&)> przygotuj_;
+  std::function<bool(TPaczkaWierszy&)> przygotuj_;
   const std::size_t wierszyPaczki_;
-  std::array<Paczka, kPaczek> paczki_;
-  alignas(kLinia) std::mutex mutex_;
-  std::condition_variable zmiana_;
-  bool stop_ = false;
-  std::thread watek_;
-  alignas(kLinia) std::size_t czytana_ = 0;  // the batch the reader holds, when it holds one
-  bool wzieta_ = false;
+  Paczka* wzieta_ = nullptr;
+  BatchRing<Paczka> paczki_;  // last: its thread stops before the rest goes
 };
 
 // The part that the ledger rows of both form variants share: the columns K1 to K15, read from
@@ -222,9 +206,9 @@ class TWierszeWspolne {
  private:
   // The holder is written by the preparing thread, the counts by the writing one: each on
   // cache lines of its own.
-  alignas(TPotokWierszy::kLinia) Wiersz_ Wiersz;
+  alignas(64) Wiersz_ Wiersz;
   TUniTable& TabWierszy;
-  alignas(TPotokWierszy::kLinia) std::int32_t LiczbaWierszy = 0;
+  alignas(64) std::int32_t LiczbaWierszy = 0;
   Amount SumaPrzychodow = 0;
 };
 
