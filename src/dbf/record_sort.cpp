@@ -1,6 +1,7 @@
 #include "dbf/record_sort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/error.h"
@@ -16,6 +17,133 @@ constexpr std::size_t kWriteBytes = 256 << 10;
 // The smallest buffer a run is read through while merging: smaller reads cost more in calls
 // than the memory they save, so more runs than this allows are merged in levels.
 constexpr std::size_t kMinReadBytes = 16 << 10;
+
+// An entry in a scratch file: the slot, the length of the stored record, then the stored record.
+// A record is at most 65,535 bytes long (the table's header gives its length in two bytes), and
+// a stored record is never longer than the record.
+constexpr std::size_t kSlotBytes = sizeof(std::uint32_t);
+constexpr std::size_t kEntryHeadBytes = kSlotBytes + sizeof(std::uint16_t);
+// A segment of a stored record: a control byte below kBlanksMark is followed by that many bytes
+// plus one as they are; one at or above it stands for (c - kBlanksMark + 1) blanks.
+constexpr unsigned char kBlanksMark = 0x80;
+constexpr std::size_t kMaxSegment = 128;
+// Shorter runs of blanks stay among the bytes kept as they are: a count in their place would
+// save little more than the control bytes around it, and cost a segment more to restore.
+constexpr std::size_t kMinBlankRun = 4;
+
+constexpr std::size_t Segments(std::size_t bytes) {
+  return (bytes + kMaxSegment - 1) / kMaxSegment;
+}
+
+// The blanks at the start of [p, end), compared a word at a time.
+std::size_t BlanksAt(const char* p, const char* end) {
+  constexpr std::uint64_t kBlankWord = 0x2020202020202020;
+  const char* q = p;
+  while (end - q >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, q, sizeof word);
+    word ^= kBlankWord;
+    if (word != 0) {
+      // The first byte that is no blank holds the first set bit in memory order.
+      const int same = std::endian::native == std::endian::little ? std::countr_zero(word)
+                                                                  : std::countl_zero(word);
+      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(same / 8);
+    }
+    q += 8;
+  }
+  while (q < end && *q == ' ') ++q;
+  return static_cast<std::size_t>(q - p);
+}
+
+char* PutKept(char* out, const char* bytes, std::size_t count) {
+  while (count > 0) {
+    const std::size_t n = std::min(count, kMaxSegment);
+    *out++ = static_cast<char>(n - 1);
+    std::memcpy(out, bytes, n);
+    out += n;
+    bytes += n;
+    count -= n;
+  }
+  return out;
+}
+
+char* PutBlanks(char* out, std::size_t count) {
+  while (count > 0) {
+    const std::size_t n = std::min(count, kMaxSegment);
+    *out++ = static_cast<char>(kBlanksMark + n - 1);
+    count -= n;
+  }
+  return out;
+}
+
+// Stores the record at out, with runs of blanks as counts, and gives the length stored: less
+// than the record's, or else the record as it is and its length.
+std::size_t StoreRecord(const char* record, std::size_t length, char* out) {
+  const char* const end = record + length;
+  char* const start = out;
+  // The stored record must end before this, or it is no shorter than the record.
+  const char* const limit = out + length;
+  const auto asItIs = [&] {
+    std::memcpy(start, record, length);
+    return length;
+  };
+  const char* kept = record;  // the first byte not stored yet
+  const char* p = record;
+  while (p < end) {
+    const char* blank =
+        static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
+    if (blank == nullptr) break;
+    const std::size_t blanks = BlanksAt(blank, end);
+    p = blank + blanks;
+    if (blanks < kMinBlankRun) continue;
+    const std::size_t count = static_cast<std::size_t>(blank - kept);
+    if (count + Segments(count) + Segments(blanks) >= static_cast<std::size_t>(limit - out))
+      return asItIs();
+    out = PutBlanks(PutKept(out, kept, count), blanks);
+    kept = p;
+  }
+  const std::size_t count = static_cast<std::size_t>(end - kept);
+  if (count + Segments(count) >= static_cast<std::size_t>(limit - out)) return asItIs();
+  return static_cast<std::size_t>(PutKept(out, kept, count) - start);
+}
+
+// Restores a record of the given length from what StoreRecord stored; false when the stored
+// bytes do not make such a record.
+bool RestoreRecord(const char* stored, std::size_t storedLength, char* record, std::size_t length) {
+  if (storedLength == length) {
+    std::memcpy(record, stored, length);
+    return true;
+  }
+  const char* const storedEnd = stored + storedLength;
+  const char* const end = record + length;
+  while (stored < storedEnd) {
+    const unsigned char c = static_cast<unsigned char>(*stored++);
+    if (c < kBlanksMark) {
+      const std::size_t n = std::size_t{c} + 1;
+      if (n > static_cast<std::size_t>(storedEnd - stored) ||
+          n > static_cast<std::size_t>(end - record))
+        return false;
+      std::memcpy(record, stored, n);
+      stored += n;
+      record += n;
+    } else {
+      const std::size_t n = std::size_t{c} - kBlanksMark + 1;
+      if (n > static_cast<std::size_t>(end - record)) return false;
+      std::memset(record, ' ', n);
+      record += n;
+    }
+  }
+  return record == end;
+}
+
+// The length of the entry at the run's place when it is whole in the buffer, else 0.
+std::size_t WholeEntry(const char* at, std::size_t available) {
+  if (available < kEntryHeadBytes) return 0;
+  std::uint16_t stored;
+  std::memcpy(&stored, at + kSlotBytes, sizeof stored);
+  const std::size_t length = kEntryHeadBytes + stored;
+  return length <= available ? length : 0;
+}
 
 OrderKey KeyOf(char type, std::string_view raw) {
   switch (type) {
@@ -77,7 +205,7 @@ RecordSort::RecordSort(DbfFile& file, const ColumnOrder& order, std::size_t memo
       order_(order),
       memory_(memory),
       recordLength_(file.recordLength()),
-      entryLength_(file.recordLength() + sizeof(std::uint32_t)) {}
+      maxEntryLength_(kEntryHeadBytes + file.recordLength()) {}
 
 RecordSort::~RecordSort() = default;
 
@@ -92,7 +220,10 @@ void RecordSort::Sort(const std::u16string& scratchDirectory) {
   if (FitsInMemory(file_, memory_)) return SortInMemory();
   WriteRuns(scratchDirectory);
   const std::size_t pool = records_.size();
-  shape_.fanIn = std::max<std::size_t>(2, pool / std::max(kMinReadBytes, entryLength_));
+  // Each run being merged needs a buffer to read through, which holds one entry at least, and
+  // room for its head record.
+  shape_.fanIn =
+      std::max<std::size_t>(2, pool / (std::max(kMinReadBytes, maxEntryLength_) + recordLength_));
   while (runs_.size() > shape_.fanIn) {
     MergeLevel(scratchDirectory);
     ++shape_.levels;
@@ -118,12 +249,14 @@ void RecordSort::SortInMemory() {
 void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   inMemory_ = false;
   // The memory: the write buffer, and records with their places in the order for each run.
-  writeBuffer_.resize(std::max(entryLength_, std::min(kWriteBytes, memory_ / 8)));
+  writeBuffer_.resize(std::max(maxEntryLength_, std::min(kWriteBytes, memory_ / 8)));
   const std::size_t left = memory_ > writeBuffer_.size() ? memory_ - writeBuffer_.size() : 0;
   const std::uint32_t perRun =
       static_cast<std::uint32_t>(std::max<std::size_t>(1, left / (recordLength_ + sizeof(Item))));
-  // The records' memory serves the merge afterwards: each run needs room for one entry at least.
-  records_.resize(std::max(static_cast<std::size_t>(perRun) * recordLength_, 2 * entryLength_));
+  // The records' memory serves the merge afterwards: each of two runs needs room for one entry
+  // and for its head record at least.
+  records_.resize(std::max(static_cast<std::size_t>(perRun) * recordLength_,
+                           2 * (maxEntryLength_ + recordLength_)));
   items_.clear();
   items_.reserve(perRun);
   heap_.clear();
@@ -145,16 +278,17 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
     std::sort(items_.begin(), items_.end(),
               [this](const Item& x, const Item& y) { return order_.Less(x, y); });
     Run run;
-    run.offset = scratch_->Size() + written_;
-    run.count = items_.size();
+    run.begin = scratch_->Size() + written_;
     for (const Item& item : items_) {
-      // The entry: the slot, then the record.
-      if (writeBuffer_.size() - written_ < entryLength_) Flush(*scratch_);
+      if (writeBuffer_.size() - written_ < maxEntryLength_) Flush(*scratch_);
       char* to = writeBuffer_.data() + written_;
-      std::memcpy(to, &item.slot, sizeof item.slot);
-      std::memcpy(to + sizeof item.slot, item.record, recordLength_);
-      written_ += entryLength_;
+      const std::size_t stored = StoreRecord(item.record, recordLength_, to + kEntryHeadBytes);
+      const auto storedLength = static_cast<std::uint16_t>(stored);
+      std::memcpy(to, &item.slot, kSlotBytes);
+      std::memcpy(to + kSlotBytes, &storedLength, sizeof storedLength);
+      written_ += kEntryHeadBytes + stored;
     }
+    run.end = scratch_->Size() + written_;
     runs_.push_back(run);
   }
   Flush(*scratch_);
@@ -170,12 +304,14 @@ void RecordSort::MergeLevel(const std::u16string& scratchDirectory) {
   for (std::size_t first = 0; first < runs_.size(); first += shape_.fanIn) {
     StartMerge(first, std::min(shape_.fanIn, runs_.size() - first));
     Run run;
-    run.offset = next->Size() + written_;
+    run.begin = next->Size() + written_;
     while (!heap_.empty()) {
-      Put(*next, heap_.front().item.record - sizeof(std::uint32_t));
-      ++run.count;
+      // The entry goes on as it was stored.
+      const Run& from = runs_[heap_.front().run];
+      Put(*next, from.buffer + from.next, from.headLength);
       Advance();
     }
+    run.end = next->Size() + written_;
     merged.push_back(run);
   }
   Flush(*next);
@@ -187,15 +323,17 @@ void RecordSort::MergeLevel(const std::u16string& scratchDirectory) {
 void RecordSort::StartMerge(std::size_t first, std::size_t count) {
   heap_.clear();
   if (count == 0) return;
-  // Each run's share of the buffers, in whole entries.
-  const std::size_t share = records_.size() / count / entryLength_;
+  // Each run's share of the buffers: its head record, then the buffer it reads through.
+  const std::size_t share = records_.size() / count;
   heap_.reserve(shape_.fanIn);
   for (std::size_t i = 0; i < count; ++i) {
     Run& run = runs_[first + i];
-    run.buffer = records_.data() + i * share * entryLength_;
-    run.capacity = static_cast<std::uint32_t>(share);
-    run.taken = 0;
-    Fill(run);
+    run.record = records_.data() + i * share;
+    run.buffer = run.record + recordLength_;
+    run.capacity = share - recordLength_;
+    run.read = run.begin;
+    run.held = 0;
+    run.next = 0;
     Head& head = heap_.emplace_back();
     head.run = static_cast<std::uint32_t>(first + i);
     LoadHead(head);
@@ -205,20 +343,30 @@ void RecordSort::StartMerge(std::size_t first, std::size_t count) {
 }
 
 void RecordSort::Fill(Run& run) {
-  const std::uint64_t n = std::min<std::uint64_t>(run.capacity, run.count - run.taken);
-  scratch_->Read(run.offset + run.taken * entryLength_, run.buffer,
-                 static_cast<std::size_t>(n * entryLength_));
-  run.taken += n;
-  run.held = static_cast<std::uint32_t>(n);
+  const std::size_t left = run.held - run.next;
+  std::memmove(run.buffer, run.buffer + run.next, left);
+  const std::uint64_t n = std::min<std::uint64_t>(run.capacity - left, run.end - run.read);
+  if (n > 0) scratch_->Read(run.read, run.buffer + left, static_cast<std::size_t>(n));
+  run.read += n;
+  run.held = left + static_cast<std::size_t>(n);
   run.next = 0;
 }
 
 void RecordSort::LoadHead(Head& head) {
-  const Run& run = runs_[head.run];
-  const char* entry = run.buffer + static_cast<std::size_t>(run.next) * entryLength_;
+  Run& run = runs_[head.run];
+  std::size_t length = WholeEntry(run.buffer + run.next, run.held - run.next);
+  if (length == 0) {
+    Fill(run);
+    length = WholeEntry(run.buffer, run.held);
+    if (length == 0) throw Error(u"a sorted run in a scratch file ends inside a record");
+  }
+  run.headLength = length;
+  const char* entry = run.buffer + run.next;
   std::uint32_t slot;
   std::memcpy(&slot, entry, sizeof slot);
-  order_.Fill(head.item, entry + sizeof slot, slot);
+  if (!RestoreRecord(entry + kEntryHeadBytes, length - kEntryHeadBytes, run.record, recordLength_))
+    throw Error(u"a record in a scratch file is damaged");
+  order_.Fill(head.item, run.record, slot);
 }
 
 void RecordSort::Advance() {
@@ -226,21 +374,19 @@ void RecordSort::Advance() {
   std::pop_heap(heap_.begin(), heap_.end(), greater);
   Head& head = heap_.back();
   Run& run = runs_[head.run];
-  if (++run.next == run.held) {
-    if (run.taken == run.count) {
-      heap_.pop_back();
-      return;
-    }
-    Fill(run);
+  run.next += run.headLength;
+  if (run.next == run.held && run.read == run.end) {
+    heap_.pop_back();
+    return;
   }
   LoadHead(head);
   std::push_heap(heap_.begin(), heap_.end(), greater);
 }
 
-void RecordSort::Put(platform::ScratchFile& to, const char* entry) {
-  if (writeBuffer_.size() - written_ < entryLength_) Flush(to);
-  std::memcpy(writeBuffer_.data() + written_, entry, entryLength_);
-  written_ += entryLength_;
+void RecordSort::Put(platform::ScratchFile& to, const char* entry, std::size_t length) {
+  if (writeBuffer_.size() - written_ < length) Flush(to);
+  std::memcpy(writeBuffer_.data() + written_, entry, length);
+  written_ += length;
 }
 
 void RecordSort::Flush(platform::ScratchFile& to) {

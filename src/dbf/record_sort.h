@@ -60,10 +60,19 @@ class ColumnOrder {
 // table whose records fit in that memory is sorted there. Any other is cut, in file order, into
 // runs that fit, each sorted in memory and written to a scratch file with the slot of each
 // record; the runs are then merged as the walk goes, each read back through a buffer of its
-// share of the memory. When there are more runs than the buffers can serve at once (fan-in),
-// groups of them are first merged into longer runs in a scratch file of the next level. All
-// memory is taken once, when sorting starts; the scratch files are closed (and so gone) when
-// the sort is destroyed.
+// share of the memory, beside room for its head record. When there are more runs than the
+// buffers can serve at once (fan-in), groups of them are first merged into longer runs in a
+// scratch file of the next level. All memory is taken once, when sorting starts; the scratch
+// files are closed (and so gone) when the sort is destroyed.
+//
+// The records in scratch files carry runs of blanks as counts, since fields are padded with
+// blanks (texts on the right, numbers on the left) and blanks make most of a typical record. An
+// entry is the slot (4 bytes), the length of the stored record (2 bytes), then the stored
+// record: segments that each start with a control byte c, where c < 0x80 is followed by c + 1
+// bytes as they are and c >= 0x80 stands for c - 0x7F blanks. Only runs of a few blanks become
+// counts, so text with single blanks between words does not grow. A record that would not get
+// shorter is stored as it is, with its own length: no entry is longer than the record by more
+// than its 6 bytes of slot and length.
 class RecordSort {
  public:
   // The memory a sort takes, for tables larger than it.
@@ -100,16 +109,19 @@ class RecordSort {
 
  private:
   using Item = ColumnOrder::Item;
-  // A sorted run of entries (the slot, then the record) in a scratch file, read through its
-  // share of the buffer memory.
+  // A sorted run of entries in a scratch file, read through its share of the buffer memory.
+  // Entries differ in length, so a read may end inside one: its start moves to the front of the
+  // buffer before the next read.
   struct Run {
-    std::uint64_t offset = 0;  // of its first entry
-    std::uint64_t count = 0;   // entries
-    std::uint64_t taken = 0;   // entries read into the buffer so far
+    std::uint64_t begin = 0;  // the offset of its first entry
+    std::uint64_t end = 0;    // past its last entry
+    std::uint64_t read = 0;   // the offset of the first byte not read into the buffer yet
     char* buffer = nullptr;
-    std::uint32_t capacity = 0;  // entries the buffer holds
-    std::uint32_t held = 0;      // entries in it now
-    std::uint32_t next = 0;      // the entry at the head of the run
+    std::size_t capacity = 0;    // bytes the buffer holds, at least one entry of any record
+    std::size_t held = 0;        // bytes in it now
+    std::size_t next = 0;        // where the head's entry starts in it
+    std::size_t headLength = 0;  // the length of the head's entry
+    char* record = nullptr;      // the head's record, restored from its entry
   };
   struct Head {
     Item item;
@@ -122,21 +134,24 @@ class RecordSort {
   void MergeLevel(const std::u16string& scratchDirectory);
   // Starts merging runs [first, first + count) of the current level.
   void StartMerge(std::size_t first, std::size_t count);
+  // Moves the unread bytes of the buffer to its front and reads more behind them.
   void Fill(Run& run);
+  // Makes the entry at the run's place its head, reading more of the run when the entry is not
+  // whole in the buffer.
   void LoadHead(Head& head);
   // Moves past the head of the merge.
   void Advance();
   // Makes the row of the walk's place current; false past the last one.
   bool Show();
   // Appends an entry to the scratch file, through the write buffer.
-  void Put(platform::ScratchFile& to, const char* entry);
+  void Put(platform::ScratchFile& to, const char* entry, std::size_t length);
   void Flush(platform::ScratchFile& to);
 
   DbfFile& file_;
   const ColumnOrder& order_;
   const std::size_t memory_;
   const std::size_t recordLength_;
-  const std::size_t entryLength_;  // a record with its slot
+  const std::size_t maxEntryLength_;  // the longest entry of a record
 
   std::vector<char> records_;  // a run's records while it is cut; then the runs' buffers
   std::vector<Item> items_;    // a run's order while it is cut (all rows when in memory)

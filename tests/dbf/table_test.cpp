@@ -426,6 +426,16 @@ std::vector<SortColumn> SortColumns() {
         {"\xA3od\xBC", 5},
         {"\xB3", 6},
         {"\x9C", 7}}},
+      // A field as long as a text field goes: runs of blanks longer than one count holds, in
+      // the middle, at the start and at the end of the value, and a value without blanks.
+      {"LongTexts",
+       {"KEY", 'C', 254},
+       {{"", 0},
+        {std::string(130, ' ').append("a"), 1},
+        {"A", 2},
+        {std::string("A").append(200, ' ').append("B"), 3},
+        {"AB", 4},
+        {std::string(254, 'Z'), 5}}},
   };
 }
 
@@ -433,9 +443,13 @@ class SortTest : public ::testing::TestWithParam<SortColumn> {};
 
 TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
   const SortColumn& c = GetParam();
-  // 3,000 rows of 70 bytes in a shuffled order of values that repeat, with deleted records
-  // between them; SEQ holds the slot.
+  // 3,000 rows in a shuffled order of values that repeat, with deleted records between them;
+  // SEQ holds the slot. PAD is a short word, all blanks, or full: with a value without blanks
+  // and SEQ with leading zeros, the record has no blank but the mark of a live record.
   DbfWriter writer({c.column, {"SEQ", 'N', 7}, {"PAD", 'C', 54}});
+  const auto pad = [](int slot) {
+    return slot % 3 == 0 ? std::string("pad") : std::string(slot % 3 == 1 ? 0 : 54, 'p');
+  };
   std::mt19937 random(7);
   struct Row {
     int rank;
@@ -445,7 +459,9 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
   for (int slot = 0; slot < 3000; ++slot) {
     const RankedValue& v = c.values[random() % c.values.size()];
     const bool deleted = random() % 10 == 0;
-    writer.AddRow({v.stored, std::to_string(slot), "pad"}, deleted);
+    std::string seq = std::to_string(slot);
+    if (slot % 3 == 2) seq.insert(0, 7 - seq.size(), '0');
+    writer.AddRow({v.stored, seq, pad(slot)}, deleted);
     if (!deleted) expected.push_back({v.rank, slot + 1});
   }
   std::stable_sort(expected.begin(), expected.end(),
@@ -458,8 +474,8 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
     bool levels;  // groups of runs are merged before the walk's own merge
     bool inMemory;
   } sizes[] = {
-      {4 << 10, true, false},     // about 90 runs, merged two at a time
-      {128 << 10, false, false},  // three runs, merged at once
+      {4 << 10, true, false},     // about 90 runs (300 of the longest rows), two at a time
+      {256 << 10, false, false},  // two runs (five of the longest rows), merged at once
       {dbf::RecordSort::kDefaultMemory, false, true},
   };
   for (const auto& size : sizes) {
@@ -480,6 +496,7 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
         ASSERT_LT(row, expected.size());
         ASSERT_EQ(table.RecNo(), expected[row].recNo) << "row " << row;
         ASSERT_EQ(table.FieldByName(u"SEQ").AsInteger(), table.RecNo() - 1);
+        ASSERT_EQ(Utf16ToUtf8(table.FieldByName(u"PAD").AsString()), pad(table.RecNo() - 1));
       }
       EXPECT_EQ(row, stop);
     }
