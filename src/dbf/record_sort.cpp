@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/error.h"
 #include "platform/codepage.h"
 #include "platform/scratch_file.h"
@@ -35,24 +39,51 @@ constexpr std::size_t Segments(std::size_t bytes) {
   return (bytes + kMaxSegment - 1) / kMaxSegment;
 }
 
-// The blanks at the start of [p, end), compared a word at a time.
-std::size_t BlanksAt(const char* p, const char* end) {
-  constexpr std::uint64_t kBlankWord = 0x2020202020202020;
-  const char* q = p;
-  while (end - q >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, q, sizeof word);
-    word ^= kBlankWord;
-    if (word != 0) {
-      // The first byte that is no blank holds the first set bit in memory order.
-      const int same = std::endian::native == std::endian::little ? std::countr_zero(word)
-                                                                  : std::countl_zero(word);
-      return static_cast<std::size_t>(q - p) + static_cast<std::size_t>(same / 8);
+// Records ahead of the one being stored whose bytes are asked for from memory.
+constexpr std::size_t kPrefetchAhead = 4;
+
+void Prefetch(const char* record, std::size_t length) {
+#if defined(__GNUC__)
+  for (std::size_t at = 0; at < length; at += 64) __builtin_prefetch(record + at);
+#else
+  (void)record;
+  (void)length;
+#endif
+}
+
+// Marks the blanks of a record: bit i % 64 of word i / 64 is set where byte i is a blank. Bits
+// past the record are clear, and so is one more word, which words must have room for.
+void MarkBlanks(const char* record, std::size_t length, std::uint64_t* words) {
+  const std::size_t count = (length + 63) / 64;
+  for (std::size_t w = 0; w < count; ++w) {
+    const char* const p = record + w * 64;
+    const std::size_t n = std::min<std::size_t>(64, length - w * 64);
+    std::uint64_t mask = 0;
+#if defined(__SSE2__)
+    if (n == 64) {
+      const __m128i blank = _mm_set1_epi8(' ');
+      for (int k = 0; k < 4; ++k) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const auto bits =
+            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+        mask |= std::uint64_t{bits} << (16 * k);
+      }
+      words[w] = mask;
+      continue;
     }
-    q += 8;
+#endif
+    for (std::size_t i = 0; i < n; ++i) mask |= std::uint64_t{p[i] == ' '} << i;
+    words[w] = mask;
   }
-  while (q < end && *q == ' ') ++q;
-  return static_cast<std::size_t>(q - p);
+  words[count] = 0;
+}
+
+// The places where a run of at least kMinBlankRun blanks begins or goes on, within word w of
+// the marks.
+std::uint64_t LongRunsIn(const std::uint64_t* words, std::size_t w) {
+  static_assert(kMinBlankRun == 4);
+  const std::uint64_t m = words[w], next = words[w + 1];
+  return m & ((m >> 1) | (next << 63)) & ((m >> 2) | (next << 62)) & ((m >> 3) | (next << 61));
 }
 
 char* PutKept(char* out, const char* bytes, std::size_t count) {
@@ -78,8 +109,7 @@ char* PutBlanks(char* out, std::size_t count) {
 
 // Stores the record at out, with runs of blanks as counts, and gives the length stored: less
 // than the record's, or else the record as it is and its length.
-std::size_t StoreRecord(const char* record, std::size_t length, char* out) {
-  const char* const end = record + length;
+std::size_t StoreRecord(const char* record, std::size_t length, char* out, std::uint64_t* words) {
   char* const start = out;
   // The stored record must end before this, or it is no shorter than the record.
   const char* const limit = out + length;
@@ -87,24 +117,36 @@ std::size_t StoreRecord(const char* record, std::size_t length, char* out) {
     std::memcpy(start, record, length);
     return length;
   };
-  const char* kept = record;  // the first byte not stored yet
-  const char* p = record;
-  while (p < end) {
-    const char* blank =
-        static_cast<const char*>(std::memchr(p, ' ', static_cast<std::size_t>(end - p)));
-    if (blank == nullptr) break;
-    const std::size_t blanks = BlanksAt(blank, end);
-    p = blank + blanks;
-    if (blanks < kMinBlankRun) continue;
-    const std::size_t count = static_cast<std::size_t>(blank - kept);
-    if (count + Segments(count) + Segments(blanks) >= static_cast<std::size_t>(limit - out))
+  MarkBlanks(record, length, words);
+  const std::size_t count = (length + 63) / 64;
+  std::size_t kept = 0;  // the first byte not stored yet
+  std::size_t w = 0;
+  std::uint64_t runs = count > 0 ? LongRunsIn(words, 0) : 0;
+  for (;;) {
+    // The next long run of blanks at or after kept: the first place of such a run that follows
+    // a byte stored as it is is its beginning.
+    while (runs == 0 && ++w < count) runs = LongRunsIn(words, w);
+    if (runs == 0) break;
+    const std::size_t begin = w * 64 + static_cast<std::size_t>(std::countr_zero(runs));
+    // Where the run ends: the first byte that is no blank, or the record's end.
+    std::size_t e = begin / 64;
+    std::uint64_t others = ~words[e] & (~std::uint64_t{0} << (begin % 64));
+    while (others == 0) others = ~words[++e];
+    const std::size_t end =
+        std::min(length, e * 64 + static_cast<std::size_t>(std::countr_zero(others)));
+    const std::size_t before = begin - kept, blanks = end - begin;
+    if (before + Segments(before) + Segments(blanks) >= static_cast<std::size_t>(limit - out))
       return asItIs();
-    out = PutBlanks(PutKept(out, kept, count), blanks);
-    kept = p;
+    out = PutBlanks(PutKept(out, record + kept, before), blanks);
+    kept = end;
+    // On from the run's end.
+    if (kept >= length) break;
+    w = kept / 64;
+    runs = LongRunsIn(words, w) & (~std::uint64_t{0} << (kept % 64));
   }
-  const std::size_t count = static_cast<std::size_t>(end - kept);
-  if (count + Segments(count) >= static_cast<std::size_t>(limit - out)) return asItIs();
-  return static_cast<std::size_t>(PutKept(out, kept, count) - start);
+  const std::size_t rest = length - kept;
+  if (rest + Segments(rest) >= static_cast<std::size_t>(limit - out)) return asItIs();
+  return static_cast<std::size_t>(PutKept(out, record + kept, rest) - start);
 }
 
 // Restores a record of the given length from what StoreRecord stored; false when the stored
@@ -250,6 +292,7 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   inMemory_ = false;
   // The memory: the write buffer, and records with their places in the order for each run.
   writeBuffer_.resize(std::max(maxEntryLength_, std::min(kWriteBytes, memory_ / 8)));
+  blanks_.assign((recordLength_ + 63) / 64 + 1, 0);
   const std::size_t left = memory_ > writeBuffer_.size() ? memory_ - writeBuffer_.size() : 0;
   const std::uint32_t perRun =
       static_cast<std::uint32_t>(std::max<std::size_t>(1, left / (recordLength_ + sizeof(Item))));
@@ -279,10 +322,16 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
               [this](const Item& x, const Item& y) { return order_.Less(x, y); });
     Run run;
     run.begin = scratch_->Size() + written_;
-    for (const Item& item : items_) {
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      const Item& item = items_[i];
+      // The records are taken in sorted order from all over the run's memory: the one a few
+      // places ahead is asked for while this one is stored.
+      if (i + kPrefetchAhead < items_.size())
+        Prefetch(items_[i + kPrefetchAhead].record, recordLength_);
       if (writeBuffer_.size() - written_ < maxEntryLength_) Flush(*scratch_);
       char* to = writeBuffer_.data() + written_;
-      const std::size_t stored = StoreRecord(item.record, recordLength_, to + kEntryHeadBytes);
+      const std::size_t stored =
+          StoreRecord(item.record, recordLength_, to + kEntryHeadBytes, blanks_.data());
       const auto storedLength = static_cast<std::uint16_t>(stored);
       std::memcpy(to, &item.slot, kSlotBytes);
       std::memcpy(to + kSlotBytes, &storedLength, sizeof storedLength);

@@ -156,7 +156,8 @@ class RecordSort {
   std::vector<char> records_;  // a run's records while it is cut; then the runs' buffers
   std::vector<Item> items_;    // a run's order while it is cut (all rows when in memory)
   std::vector<char> writeBuffer_;
-  std::size_t written_ = 0;                         // bytes in the write buffer
+  std::vector<std::uint64_t> blanks_;  // the blanks of the record being stored, one bit a byte
+  std::size_t written_ = 0;            // bytes in the write buffer
   std::unique_ptr<platform::ScratchFile> scratch_;  // the runs of the current level
   std::vector<Run> runs_;
   std::vector<Head> heap_;  // the head of each run being merged, least first

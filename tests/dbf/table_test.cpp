@@ -436,6 +436,14 @@ std::vector<SortColumn> SortColumns() {
         {std::string("A").append(200, ' ').append("B"), 3},
         {"AB", 4},
         {std::string(254, 'Z'), 5}}},
+      // Records of 128 bytes: runs of blanks that reach, cross and end at a multiple of 64.
+      {"TextsAcrossWords",
+       {"KEY", 'C', 66},
+       {{"", 0},
+        {std::string(66, 'q'), 1},
+        {std::string(59, 'x').append("  y"), 2},
+        {std::string(60, 'x').append("    y"), 3},
+        {std::string(63, 'x'), 4}}},
   };
 }
 
