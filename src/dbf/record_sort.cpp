@@ -35,20 +35,35 @@ constexpr std::size_t kMaxSegment = 128;
 // save little more than the control bytes around it, and cost a segment more to restore.
 constexpr std::size_t kMinBlankRun = 4;
 
-constexpr std::size_t Segments(std::size_t bytes) {
-  return (bytes + kMaxSegment - 1) / kMaxSegment;
+// Bytes are copied and blanks set sixteen at a time, so a copy may read and write up to this many
+// bytes past its end: buffers that are copied to or from have that much room behind them.
+constexpr std::size_t kCopySlack = 16;
+
+// Copies count bytes, and perhaps some of the kCopySlack bytes after them.
+void CopyWide(char* to, const char* from, std::size_t count) {
+#if defined(__SSE2__)
+  for (std::size_t at = 0; at < count; at += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+  }
+#else
+  std::memcpy(to, from, count);
+#endif
 }
 
-// Records ahead of the one being stored whose bytes are asked for from memory.
-constexpr std::size_t kPrefetchAhead = 4;
-
-void Prefetch(const char* record, std::size_t length) {
-#if defined(__GNUC__)
-  for (std::size_t at = 0; at < length; at += 64) __builtin_prefetch(record + at);
+// Sets count bytes to blanks, and perhaps some of the kCopySlack bytes after them.
+void BlanksWide(char* to, std::size_t count) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (std::size_t at = 0; at < count; at += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), blanks);
 #else
-  (void)record;
-  (void)length;
+  std::memset(to, ' ', count);
 #endif
+}
+
+constexpr std::size_t Segments(std::size_t bytes) {
+  return (bytes + kMaxSegment - 1) / kMaxSegment;
 }
 
 // Marks the blanks of a record: bit i % 64 of word i / 64 is set where byte i is a blank. Bits
@@ -56,23 +71,27 @@ void Prefetch(const char* record, std::size_t length) {
 void MarkBlanks(const char* record, std::size_t length, std::uint64_t* words) {
   const std::size_t count = (length + 63) / 64;
   for (std::size_t w = 0; w < count; ++w) {
-    const char* const p = record + w * 64;
+    const char* p = record + w * 64;
     const std::size_t n = std::min<std::size_t>(64, length - w * 64);
-    std::uint64_t mask = 0;
 #if defined(__SSE2__)
-    if (n == 64) {
-      const __m128i blank = _mm_set1_epi8(' ');
-      for (int k = 0; k < 4; ++k) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const auto bits =
-            static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
-        mask |= std::uint64_t{bits} << (16 * k);
-      }
-      words[w] = mask;
-      continue;
+    // The last, partial word is marked from a copy padded with bytes that are no blanks.
+    alignas(16) char tail[64];
+    if (n < 64) {
+      std::memset(tail, 0, sizeof tail);
+      std::memcpy(tail, p, n);
+      p = tail;
     }
-#endif
+    const __m128i blank = _mm_set1_epi8(' ');
+    std::uint64_t mask = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+      const auto bits = static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, blank)));
+      mask |= std::uint64_t{bits} << (16 * k);
+    }
+#else
+    std::uint64_t mask = 0;
     for (std::size_t i = 0; i < n; ++i) mask |= std::uint64_t{p[i] == ' '} << i;
+#endif
     words[w] = mask;
   }
   words[count] = 0;
@@ -90,7 +109,7 @@ char* PutKept(char* out, const char* bytes, std::size_t count) {
   while (count > 0) {
     const std::size_t n = std::min(count, kMaxSegment);
     *out++ = static_cast<char>(n - 1);
-    std::memcpy(out, bytes, n);
+    CopyWide(out, bytes, n);
     out += n;
     bytes += n;
     count -= n;
@@ -108,7 +127,8 @@ char* PutBlanks(char* out, std::size_t count) {
 }
 
 // Stores the record at out, with runs of blanks as counts, and gives the length stored: less
-// than the record's, or else the record as it is and its length.
+// than the record's, or else the record as it is and its length. The record and out have
+// kCopySlack bytes of room behind them.
 std::size_t StoreRecord(const char* record, std::size_t length, char* out, std::uint64_t* words) {
   char* const start = out;
   // The stored record must end before this, or it is no shorter than the record.
@@ -150,7 +170,8 @@ std::size_t StoreRecord(const char* record, std::size_t length, char* out, std::
 }
 
 // Restores a record of the given length from what StoreRecord stored; false when the stored
-// bytes do not make such a record.
+// bytes do not make such a record. The stored bytes and the record have kCopySlack bytes of room
+// behind them.
 bool RestoreRecord(const char* stored, std::size_t storedLength, char* record, std::size_t length) {
   if (storedLength == length) {
     std::memcpy(record, stored, length);
@@ -165,13 +186,13 @@ bool RestoreRecord(const char* stored, std::size_t storedLength, char* record, s
       if (n > static_cast<std::size_t>(storedEnd - stored) ||
           n > static_cast<std::size_t>(end - record))
         return false;
-      std::memcpy(record, stored, n);
+      CopyWide(record, stored, n);
       stored += n;
       record += n;
     } else {
       const std::size_t n = std::size_t{c} - kBlanksMark + 1;
       if (n > static_cast<std::size_t>(end - record)) return false;
-      std::memset(record, ' ', n);
+      BlanksWide(record, n);
       record += n;
     }
   }
@@ -261,11 +282,10 @@ void RecordSort::Sort(const std::u16string& scratchDirectory) {
   shape_ = {};
   if (FitsInMemory(file_, memory_)) return SortInMemory();
   WriteRuns(scratchDirectory);
-  const std::size_t pool = records_.size();
   // Each run being merged needs a buffer to read through, which holds one entry at least, and
   // room for its head record.
   shape_.fanIn =
-      std::max<std::size_t>(2, pool / (std::max(kMinReadBytes, maxEntryLength_) + recordLength_));
+      std::max<std::size_t>(2, Pool() / ShareFor(std::max(kMinReadBytes, maxEntryLength_)));
   while (runs_.size() > shape_.fanIn) {
     MergeLevel(scratchDirectory);
     ++shape_.levels;
@@ -290,18 +310,22 @@ void RecordSort::SortInMemory() {
 
 void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   inMemory_ = false;
-  // The memory: the write buffer, and records with their places in the order for each run.
+  // The memory: the write buffer, and for each run its records, their places in the order and
+  // where each stored record lies.
   writeBuffer_.resize(std::max(maxEntryLength_, std::min(kWriteBytes, memory_ / 8)));
   blanks_.assign((recordLength_ + 63) / 64 + 1, 0);
+  stored_.resize(recordLength_ + kCopySlack);
   const std::size_t left = memory_ > writeBuffer_.size() ? memory_ - writeBuffer_.size() : 0;
-  const std::uint32_t perRun =
-      static_cast<std::uint32_t>(std::max<std::size_t>(1, left / (recordLength_ + sizeof(Item))));
+  const std::uint32_t perRun = static_cast<std::uint32_t>(
+      std::max<std::size_t>(1, left / (recordLength_ + sizeof(Item) + sizeof(std::uint32_t))));
   // The records' memory serves the merge afterwards: each of two runs needs room for one entry
   // and for its head record at least.
-  records_.resize(std::max(static_cast<std::size_t>(perRun) * recordLength_,
-                           2 * (maxEntryLength_ + recordLength_)));
+  records_.resize(
+      std::max(static_cast<std::size_t>(perRun) * recordLength_, 2 * ShareFor(maxEntryLength_)) +
+      kCopySlack);
   items_.clear();
   items_.reserve(perRun);
+  storedAt_.assign(static_cast<std::size_t>(perRun) + 1, 0);
   heap_.clear();
   runs_.clear();
   written_ = 0;
@@ -320,22 +344,32 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
     if (items_.empty()) continue;
     std::sort(items_.begin(), items_.end(),
               [this](const Item& x, const Item& y) { return order_.Less(x, y); });
+    // The records are stored in file order, each packed behind the one before it in the run's
+    // memory: a stored record is never longer than its record, so packing never reaches a record
+    // not stored yet. Walking the memory in order is what keeps this fast; the sorted order
+    // then only gathers the packed records, a fraction of the bytes.
+    std::size_t packed = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      storedAt_[i] = static_cast<std::uint32_t>(packed);
+      const char* record = records_.data() + static_cast<std::size_t>(i) * recordLength_;
+      if (record[0] == kDeletedMark) continue;
+      const std::size_t stored = StoreRecord(record, recordLength_, stored_.data(), blanks_.data());
+      std::memcpy(records_.data() + packed, stored_.data(), stored);
+      packed += stored;
+    }
+    storedAt_[count] = static_cast<std::uint32_t>(packed);
     Run run;
     run.begin = scratch_->Size() + written_;
     for (std::size_t i = 0; i < items_.size(); ++i) {
-      const Item& item = items_[i];
-      // The records are taken in sorted order from all over the run's memory: the one a few
-      // places ahead is asked for while this one is stored.
-      if (i + kPrefetchAhead < items_.size())
-        Prefetch(items_[i + kPrefetchAhead].record, recordLength_);
-      if (writeBuffer_.size() - written_ < maxEntryLength_) Flush(*scratch_);
+      const std::uint32_t slot = items_[i].slot;
+      const std::uint32_t at = storedAt_[slot - first];
+      const auto storedLength = static_cast<std::uint16_t>(storedAt_[slot - first + 1] - at);
+      if (writeBuffer_.size() - written_ < kEntryHeadBytes + storedLength) Flush(*scratch_);
       char* to = writeBuffer_.data() + written_;
-      const std::size_t stored =
-          StoreRecord(item.record, recordLength_, to + kEntryHeadBytes, blanks_.data());
-      const auto storedLength = static_cast<std::uint16_t>(stored);
-      std::memcpy(to, &item.slot, kSlotBytes);
+      std::memcpy(to, &slot, kSlotBytes);
       std::memcpy(to + kSlotBytes, &storedLength, sizeof storedLength);
-      written_ += kEntryHeadBytes + stored;
+      std::memcpy(to + kEntryHeadBytes, records_.data() + at, storedLength);
+      written_ += kEntryHeadBytes + storedLength;
     }
     run.end = scratch_->Size() + written_;
     runs_.push_back(run);
@@ -343,6 +377,8 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   Flush(*scratch_);
   // The items' memory is not needed again; the merge's heads take its place.
   items_.clear();
+  storedAt_ = {};
+  stored_ = {};
   shape_.runs = runs_.size();
 }
 
@@ -373,13 +409,13 @@ void RecordSort::StartMerge(std::size_t first, std::size_t count) {
   heap_.clear();
   if (count == 0) return;
   // Each run's share of the buffers: its head record, then the buffer it reads through.
-  const std::size_t share = records_.size() / count;
+  const std::size_t share = Pool() / count;
   heap_.reserve(shape_.fanIn);
   for (std::size_t i = 0; i < count; ++i) {
     Run& run = runs_[first + i];
     run.record = records_.data() + i * share;
-    run.buffer = run.record + recordLength_;
-    run.capacity = share - recordLength_;
+    run.buffer = run.record + recordLength_ + kCopySlack;
+    run.capacity = share - recordLength_ - kCopySlack;
     run.read = run.begin;
     run.held = 0;
     run.next = 0;
@@ -389,6 +425,14 @@ void RecordSort::StartMerge(std::size_t first, std::size_t count) {
   }
   std::make_heap(heap_.begin(), heap_.end(),
                  [this](const Head& x, const Head& y) { return order_.Less(y.item, x.item); });
+}
+
+std::size_t RecordSort::Pool() const {
+  return records_.size() - kCopySlack;
+}
+
+std::size_t RecordSort::ShareFor(std::size_t buffer) const {
+  return recordLength_ + kCopySlack + buffer;
 }
 
 void RecordSort::Fill(Run& run) {

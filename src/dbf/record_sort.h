@@ -128,6 +128,10 @@ class RecordSort {
     std::uint32_t run;
   };
 
+  // The memory the runs being merged share, and the share of one that reads through a buffer of
+  // that many bytes.
+  std::size_t Pool() const;
+  std::size_t ShareFor(std::size_t buffer) const;
   void SortInMemory();
   void WriteRuns(const std::u16string& scratchDirectory);
   // Merges groups of runs into the longer runs of a new scratch file.
@@ -157,7 +161,11 @@ class RecordSort {
   std::vector<Item> items_;    // a run's order while it is cut (all rows when in memory)
   std::vector<char> writeBuffer_;
   std::vector<std::uint64_t> blanks_;  // the blanks of the record being stored, one bit a byte
-  std::size_t written_ = 0;            // bytes in the write buffer
+  std::vector<char> stored_;           // the record being stored, as stored
+  // Where each record of the run being cut lies once stored, in file order, and where the last
+  // one ends: a deleted record takes no bytes.
+  std::vector<std::uint32_t> storedAt_;
+  std::size_t written_ = 0;                         // bytes in the write buffer
   std::unique_ptr<platform::ScratchFile> scratch_;  // the runs of the current level
   std::vector<Run> runs_;
   std::vector<Head> heap_;  // the head of each run being merged, least first
