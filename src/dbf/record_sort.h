@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,12 +60,12 @@ class ColumnOrder {
 
 // The records of a table in the order of a column, sorted with a fixed amount of memory. A
 // table whose records fit in that memory is sorted there. Any other is cut, in file order, into
-// runs that fit, each sorted in memory and written to a scratch file with the slot of each
-// record; the runs are then merged as the walk goes, each read back through a buffer of its
-// share of the memory, beside room for its head record. When there are more runs than the
-// buffers can serve at once (fan-in), groups of them are first merged into longer runs in a
-// scratch file of the next level. All memory is taken once, when sorting starts; the scratch
-// files are closed (and so gone) when the sort is destroyed.
+// runs that fit in half of it (two threads cut runs at once), each sorted in memory and written
+// to a scratch file with the slot of each record; the runs are then merged as the walk goes, each
+// read back through a buffer of its share of the memory, beside room for its head record. When
+// there are more runs than the buffers can serve at once (fan-in), groups of them are first merged
+// into longer runs in a scratch file of the next level. All memory is taken once, when sorting
+// starts; the scratch files are closed (and so gone) when the sort is destroyed.
 //
 // The records in scratch files carry runs of blanks as counts, since fields are padded with
 // blanks (texts on the right, numbers on the left) and blanks make most of a typical record. An
@@ -134,6 +136,17 @@ class RecordSort {
   std::size_t ShareFor(std::size_t buffer) const;
   void SortInMemory();
   void WriteRuns(const std::u16string& scratchDirectory);
+  // What the cutters of runs share: the next run to cut, whether one has failed, and the right
+  // to write to the scratch file.
+  struct Cutter;
+  struct CutShared {
+    std::uint32_t perRun = 0;
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<bool> failed{false};
+    std::mutex writing;
+  };
+  // Cuts runs until none is left or a cutter has failed.
+  void CutRuns(Cutter& cutter, CutShared& shared);
   // Merges groups of runs into the longer runs of a new scratch file.
   void MergeLevel(const std::u16string& scratchDirectory);
   // Starts merging runs [first, first + count) of the current level.
@@ -157,14 +170,9 @@ class RecordSort {
   const std::size_t recordLength_;
   const std::size_t maxEntryLength_;  // the longest entry of a record
 
-  std::vector<char> records_;  // a run's records while it is cut; then the runs' buffers
-  std::vector<Item> items_;    // a run's order while it is cut (all rows when in memory)
+  std::vector<char> records_;  // the runs' records while they are cut; then the runs' buffers
+  std::vector<Item> items_;    // the order of all rows, when sorted in memory
   std::vector<char> writeBuffer_;
-  std::vector<std::uint64_t> blanks_;  // the blanks of the record being stored, one bit a byte
-  std::vector<char> stored_;           // the record being stored, as stored
-  // Where each record of the run being cut lies once stored, in file order, and where the last
-  // one ends: a deleted record takes no bytes.
-  std::vector<std::uint32_t> storedAt_;
   std::size_t written_ = 0;                         // bytes in the write buffer
   std::unique_ptr<platform::ScratchFile> scratch_;  // the runs of the current level
   std::vector<Run> runs_;
