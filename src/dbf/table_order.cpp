@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "base/unicode.h"
 #include "dbf/record_sort.h"
@@ -10,6 +15,101 @@
 #include "platform/scratch_file.h"
 
 namespace ledgerix {
+
+namespace {
+
+using dbf::ColumnOrder;
+
+// What one pass over a range of slots found: its rows and deleted records, whether its rows are
+// in order, its first, last and least row of the order, and the first slot that cannot be read
+// or holds the end mark, where the pass stopped. Where values are compared as text, the items'
+// records point to copies that hold the compared value (the whole record for the least row).
+struct Scan {
+  std::int32_t rows = 0;
+  std::int32_t deleted = 0;
+  bool inOrder = true;
+  ColumnOrder::Item first, last, least;
+  std::string firstRecord, lastRecord, leastRecord;
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t unreadable = kNone;
+  std::uint32_t endMark = kNone;
+};
+
+// The records read at once by a pass.
+constexpr std::size_t kScanBytes = 256 << 10;
+
+void ScanSlots(dbf::DbfFile& file, const ColumnOrder* order, std::uint32_t begin, std::uint32_t end,
+               Scan& scan) {
+  const std::size_t length = file.recordLength();
+  const std::uint32_t perRead = static_cast<std::uint32_t>(
+      std::max<std::size_t>(1, kScanBytes / std::max<std::size_t>(1, length)));
+  std::vector<char> records(static_cast<std::size_t>(std::min(perRead, end - begin)) * length);
+  if (order != nullptr) {
+    scan.firstRecord.assign(length, ' ');
+    scan.lastRecord.assign(length, ' ');
+    scan.leastRecord.assign(length, ' ');
+  }
+  // Only the compared value of the first and last rows is kept; nothing else of theirs is read.
+  const auto keep = [&](ColumnOrder::Item& item, std::string& copy, const char* record) {
+    if (order->ComparesText()) {
+      const dbf::FieldInfo& field = order->field();
+      std::memcpy(copy.data() + field.offset, record + field.offset, field.length);
+      item.record = copy.data();
+    }
+  };
+  for (std::uint32_t from = begin; from < end; from += perRead) {
+    const std::uint32_t count = std::min(perRead, end - from);
+    if (!file.ReadSlots(from, count, records.data())) {
+      // The first slot of the read that cannot be read: read them one at a time.
+      for (std::uint32_t slot = from; slot < from + count; ++slot) {
+        if (!file.ReadSlots(slot, 1, records.data())) {
+          scan.unreadable = slot;
+          return;
+        }
+        if (records[0] == dbf::kEndMark) {
+          scan.endMark = slot;
+          return;
+        }
+      }
+      scan.unreadable = from;
+      return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const char* record = records.data() + static_cast<std::size_t>(i) * length;
+      const std::uint32_t slot = from + i;
+      // The end mark where the header counts another record: the file was cut short there.
+      if (record[0] == dbf::kEndMark) {
+        scan.endMark = slot;
+        return;
+      }
+      if (record[0] == dbf::kDeletedMark) {
+        ++scan.deleted;
+        continue;
+      }
+      if (order != nullptr) {
+        ColumnOrder::Item item;
+        order->Fill(item, record, slot);
+        if (scan.rows == 0) {
+          scan.first = item;
+          keep(scan.first, scan.firstRecord, record);
+        }
+        if (scan.rows == 0 || order->Less(item, scan.least)) {
+          std::memcpy(scan.leastRecord.data(), record, length);
+          scan.least = item;
+          scan.least.record = scan.leastRecord.data();
+        }
+        if (scan.inOrder && scan.rows > 0 && order->Less(item, scan.last)) scan.inOrder = false;
+        if (scan.inOrder) {
+          scan.last = item;
+          keep(scan.last, scan.lastRecord, record);
+        }
+      }
+      ++scan.rows;
+    }
+  }
+}
+
+}  // namespace
 
 void TUniTable::BuildOrder(int orderField) {
   const std::uint32_t slots = std::min<std::uint32_t>(file_->slotCount(), INT32_MAX);
@@ -21,59 +121,63 @@ void TUniTable::BuildOrder(int orderField) {
 
   // One pass in file order: the rows and deleted records are counted, the file is checked to
   // be in order (the common case) and the first row of the order is kept, so that the walk can
-  // stand on it before anything is sorted. The previous row's value is kept where it is
-  // compared as text, since the record itself does not stay in memory.
-  std::int32_t rows = 0, deleted = 0;
-  bool inOrder = true;
-  dbf::ColumnOrder::Item previous, least;
-  std::string previousRecord;
-  if (order_) {
-    previousRecord.assign(file_->recordLength(), ' ');
-    first_.assign(file_->recordLength(), ' ');
+  // stand on it before anything is sorted. A large file is passed over in two halves at once
+  // (SplitPassBytes); the halves' findings are then joined.
+  const bool halved =
+      slots >= 2 && static_cast<std::uint64_t>(slots) * file_->recordLength() >= SplitPassBytes;
+  const std::uint32_t middle = halved ? slots / 2 : slots;
+  Scan scans[2];
+  std::exception_ptr helperError;
+  std::thread helper;
+  if (halved) {
+    try {
+      helper = std::thread([&] {
+        try {
+          ScanSlots(*file_, order_.get(), middle, slots, scans[1]);
+        } catch (...) {
+          helperError = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread: this one passes over both halves.
+    }
   }
-  for (std::uint32_t slot = 0; slot < slots; ++slot) {
-    const char* record = file_->Record(slot);
-    if (record == nullptr) throw CannotRead();
-    // The end mark where the header counts another record: the file was cut short there.
-    if (record[0] == dbf::kEndMark) {
-      throw dbf::TableDamage(name_, u"record " + Utf8ToUtf16(std::to_string(slot + 1)) +
+  try {
+    ScanSlots(*file_, order_.get(), 0, middle, scans[0]);
+    if (halved && !helper.joinable()) ScanSlots(*file_, order_.get(), middle, slots, scans[1]);
+  } catch (...) {
+    if (helper.joinable()) helper.join();
+    throw;
+  }
+  if (helper.joinable()) helper.join();
+  if (helperError) std::rethrow_exception(helperError);
+
+  // The first slot that stopped a pass, in file order.
+  for (const Scan& scan : scans) {
+    if (scan.unreadable != Scan::kNone) throw CannotRead();
+    if (scan.endMark != Scan::kNone) {
+      throw dbf::TableDamage(name_, u"record " + Utf8ToUtf16(std::to_string(scan.endMark + 1)) +
                                         u" of the " + Utf8ToUtf16(std::to_string(slots)) +
                                         u" the header counts starts with the end mark 0x1A");
     }
-    if (record[0] == dbf::kDeletedMark) {
-      ++deleted;
-      continue;
-    }
-    if (order_) {
-      dbf::ColumnOrder::Item item;
-      order_->Fill(item, record, slot);
-      if (rows == 0 || order_->Less(item, least)) {
-        std::memcpy(first_.data(), record, first_.size());
-        least = item;
-        least.record = first_.data();
-      }
-      if (inOrder && rows > 0 && order_->Less(item, previous)) inOrder = false;
-      if (inOrder) {
-        previous = item;
-        if (order_->ComparesText()) {
-          const dbf::FieldInfo& field = order_->field();
-          std::memcpy(previousRecord.data() + field.offset, record + field.offset, field.length);
-          previous.record = previousRecord.data();
-        }
-      }
-    }
-    ++rows;
   }
-  rowCount_ = rows;
-  deletedCount_ = deleted;
-  firstSlot_ = least.slot;
+  const Scan& head = scans[0];
+  const Scan& tail = scans[1];
+  rowCount_ = head.rows + tail.rows;
+  deletedCount_ = head.deleted + tail.deleted;
+  bool inOrder = head.inOrder && tail.inOrder;
+  const Scan* least = &head;
+  if (order_ && head.rows > 0 && tail.rows > 0) {
+    if (inOrder && order_->Less(tail.first, head.last)) inOrder = false;
+    if (order_->Less(tail.least, head.least)) least = &tail;
+  } else if (head.rows == 0) {
+    least = &tail;
+  }
+  firstSlot_ = least->least.slot;
 
   walk_ = Walk::kFileOrder;
-  if (inOrder) {
-    first_.clear();
-    first_.shrink_to_fit();
-    return;
-  }
+  if (!order_ || inOrder) return;
+  first_ = least->leastRecord;
   ahead_.reset();
   sort_ = std::make_unique<dbf::RecordSort>(*file_, *order_, SortMemory);
   walk_ = Walk::kFirstOnly;

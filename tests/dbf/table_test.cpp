@@ -219,6 +219,15 @@ TEST(TableRows, DeletedRecordsAreNeitherCountedNorWalked) {
   EXPECT_EQ(Walk(table, u"ID"), (std::vector<std::u16string>{u"c", u"a"}));
   EXPECT_EQ(RecordNumbers(table), (std::vector<std::int32_t>{3, 1}));
   EXPECT_EQ(table.RecNo(), 0);  // past the last row
+
+  // A first half of deleted records only, passed over apart from the second.
+  TUniTable halves;
+  halves.SplitPassBytes = 0;
+  OpenBytes(halves, Numbered({{"1", "a"}, {"2", "b"}, {"9", "c"}, {"5", "d"}}, {true, true}),
+            u"KEY");
+  EXPECT_EQ(halves.RecordCount(), 2);
+  EXPECT_EQ(halves.DeletedCount(), 2);
+  EXPECT_EQ(Walk(halves, u"ID"), (std::vector<std::u16string>{u"d", u"c"}));
 }
 
 TEST(TableRows, EmptyTableIsAtItsEndAndReadsEmptyValues) {
@@ -261,9 +270,19 @@ class OrderTest : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(OrderTest, RowsFollowTheColumnTiesKeepFileOrder) {
   const OrderCase& c = GetParam();
   const std::string bytes = Numbered(c.rows, {}, c.type, c.length);
-  TUniTable table;
-  OpenBytes(table, bytes, u"key");
-  EXPECT_EQ(Walk(table, u"ID"), c.expected);
+  // Passed over at opening in one piece and sorted in memory; and in two halves whose findings
+  // are joined, then sorted through scratch files, so that the walk starts on the least row
+  // that the halves found.
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "two halves" : "one piece");
+    TUniTable table;
+    if (split) {
+      table.SplitPassBytes = 0;
+      table.SortMemory = 64;
+    }
+    OpenBytes(table, bytes, u"key");
+    EXPECT_EQ(Walk(table, u"ID"), c.expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,6 +293,17 @@ INSTANTIATE_TEST_SUITE_P(
                   8,
                   {{"1", "a"}, {"1", "b"}, {"2", "c"}, {"10", "d"}},
                   {u"a", u"b", u"c", u"d"}},
+        // Each half of the file in order, but not the two together; the least row in the second.
+        OrderCase{"HalvesInOrderApart",
+                  'N',
+                  8,
+                  {{"3", "a"}, {"4", "b"}, {"5", "c"}, {"1", "d"}, {"2", "e"}, {"6", "f"}},
+                  {u"d", u"e", u"a", u"b", u"c", u"f"}},
+        OrderCase{"TextHalvesInOrderApart",
+                  'C',
+                  6,
+                  {{"b", "a"}, {"c", "b"}, {"a", "c"}, {"b", "d"}},
+                  {u"c", u"a", u"d", u"b"}},
         OrderCase{"NumbersByValue",
                   'N',
                   8,
@@ -755,22 +785,27 @@ class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamageTest, OpensWithEveryCountedRecordOrRefusesWithTheReason) {
   const DamageCase& c = GetParam();
   const std::string bytes = c.make();
-  TUniTable table;
-  if (c.reason != nullptr) {
-    try {
-      OpenBytes(table, bytes, u"N");
-      ADD_FAILURE() << "opened with " << table.RecordCount() << " rows";
-    } catch (const dbf::TableDamage& e) {
-      EXPECT_EQ(Utf16ToUtf8(e.reason()), c.reason);
+  // Passed over at opening in one piece, and in two halves.
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "two halves" : "one piece");
+    TUniTable table;
+    if (split) table.SplitPassBytes = 0;
+    if (c.reason != nullptr) {
+      try {
+        OpenBytes(table, bytes, u"N");
+        ADD_FAILURE() << "opened with " << table.RecordCount() << " rows";
+      } catch (const dbf::TableDamage& e) {
+        EXPECT_EQ(Utf16ToUtf8(e.reason()), c.reason);
+      }
+      EXPECT_FALSE(table.Active());
+      continue;
     }
-    EXPECT_FALSE(table.Active());
-    return;
+    OpenBytes(table, bytes, u"N");
+    ASSERT_EQ(table.RecordCount(), c.rows);
+    std::vector<std::u16string> expected;
+    for (int i = 1; i <= c.rows; ++i) expected.push_back(u"r" + Utf8ToUtf16(std::to_string(i)));
+    EXPECT_EQ(Walk(table, u"NAME"), expected);
   }
-  OpenBytes(table, bytes, u"N");
-  ASSERT_EQ(table.RecordCount(), c.rows);
-  std::vector<std::u16string> expected;
-  for (int i = 1; i <= c.rows; ++i) expected.push_back(u"r" + Utf8ToUtf16(std::to_string(i)));
-  EXPECT_EQ(Walk(table, u"NAME"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -847,6 +882,16 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    0, "record 4 of the 5 the header counts starts with the end mark 0x1A"},
+        // End marks in both halves of the file: the first one is named.
+        DamageCase{"EndMarksInBothHalves",
+                   [] {
+                     std::string b = Sample(4);
+                     b[kHeader + kRecord] = 0x1A;
+                     b += std::string(kRecord - 1, ' ');
+                     Put32(b, 4, 5);
+                     return b;
+                   },
+                   0, "record 2 of the 5 the header counts starts with the end mark 0x1A"},
         // Fields and record length that describe different records.
         DamageCase{"RecordLengthSmallerThanFields",
                    [] {
