@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kWriteBytes = 256 << 10;
 // The smallest buffer a run is read through while merging: smaller reads cost more in calls
 // than the memory they save, so more runs than this allows are merged in levels.
-constexpr std::size_t kMinReadBytes = 16 << 10;
+constexpr std::size_t kMinReadBytes = 8 << 10;
 
 // An entry in a scratch file: the slot, the length of the stored record, then the stored record.
 // A record is at most 65,535 bytes long (the table's header gives its length in two bytes), and

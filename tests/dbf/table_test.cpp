@@ -512,8 +512,8 @@ TEST_P(SortTest, LittleMemoryGivesTheOrderOfTheWholeTable) {
     bool levels;  // groups of runs are merged before the walk's own merge
     bool inMemory;
   } sizes[] = {
-      {4 << 10, true, false},     // about 90 runs (300 of the longest rows), two at a time
-      {256 << 10, false, false},  // two runs (five of the longest rows), merged at once
+      {4 << 10, true, false},     // about 200 runs (750 of the longest rows), two at a time
+      {256 << 10, false, false},  // three to ten runs (ten of the longest rows), merged at once
       {dbf::RecordSort::kDefaultMemory, false, true},
   };
   for (const auto& size : sizes) {
