@@ -105,21 +105,22 @@ TekstKwoty::TekstKwoty(Amount kwota) {
   // The rounding of FormatKwoty, the text written from the end of the buffer backwards.
   const Hundredths rounded = RoundToHundredths(kwota);
   const std::uint64_t hundredths = rounded.magnitude;
-  char16_t* at = std::end(text_);
-  *--at = static_cast<char16_t>(u'0' + hundredths % 10);
-  *--at = static_cast<char16_t>(u'0' + hundredths / 10 % 10);
-  *--at = u'.';
+  char* at = std::end(text_);
+  *--at = static_cast<char>('0' + hundredths % 10);
+  *--at = static_cast<char>('0' + hundredths / 10 % 10);
+  *--at = '.';
   std::uint64_t whole = hundredths / 100;
   do {
-    *--at = static_cast<char16_t>(u'0' + whole % 10);
+    *--at = static_cast<char>('0' + whole % 10);
     whole /= 10;
   } while (whole != 0);
-  if (rounded.negative && hundredths != 0) *--at = u'-';
+  if (rounded.negative && hundredths != 0) *--at = '-';
   poczatek_ = static_cast<std::size_t>(at - text_);
 }
 
 void KwotaJPK(Amount kwota, std::u16string& out) {
-  out.assign(TekstKwoty(kwota).widok());
+  const TekstKwoty tekst(kwota);
+  out.assign(tekst.widok().begin(), tekst.widok().end());
 }
 
 std::u16string KwotaJPK(Amount kwota) {

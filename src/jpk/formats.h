@@ -33,14 +33,14 @@ void DataCzasJPK(DateTime dataCzas, std::u16string& out);
 std::u16string KwotaJPK(Amount kwota);
 void KwotaJPK(Amount kwota, std::u16string& out);
 
-// The same text in a buffer of its own, for writers that need no string to hold it.
+// The same text, in ASCII, in a buffer of its own, for writers that need no string to hold it.
 class TekstKwoty {
  public:
   explicit TekstKwoty(Amount kwota);
-  std::u16string_view widok() const { return {text_ + poczatek_, std::size(text_) - poczatek_}; }
+  std::string_view widok() const { return {text_ + poczatek_, std::size(text_) - poczatek_}; }
 
  private:
-  char16_t text_[24];
+  char text_[24];
   std::size_t poczatek_;
 };
 

@@ -149,7 +149,7 @@ void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz) const {
     if (lisc.kwota) {
       Amount kwota;
       std::memcpy(&kwota, teksty.data() + poczatek, sizeof kwota);
-      Plik.AddField(nazwa, TekstKwoty(kwota).widok(), u"");
+      Plik.AddPlainField(nazwa, TekstKwoty(kwota).widok());
     } else {
       Plik.AddField(nazwa, teksty.substr(poczatek, lisc.koniec - poczatek), u"");
     }

@@ -86,6 +86,10 @@ class TXML {
   // Adds a leaf under the current element; an empty `Wartosc` gives an empty element.
   bool AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
                 std::u16string_view Atrybuty);
+  // Adds a leaf without attributes under the current element, as AddField does, whose text is
+  // ASCII (as numbers, amounts and dates are written): while a document is written and the
+  // text needs no reference, its bytes go to the document as they are.
+  bool AddPlainField(std::u16string_view Nazwa, std::string_view Wartosc);
   // Closes the current element (writing) or leaves it (reading). With no element open it raises
   // an error and changes nothing.
   bool ParentNode();
@@ -164,6 +168,10 @@ class TXML {
     std::size_t leafDepth = 0;
   };
   CheckedName& CheckName(std::u16string_view nazwa);
+  // Writes a leaf without attributes under the open element, with its kept start tag; false
+  // (nothing written) when the name has a prefix, whose declaration must be checked.
+  template <class AppendValue>
+  bool WriteLeaf(std::u16string_view nazwa, bool empty, AppendValue appendValue);
   bool DeclaredByOpenElement(std::u16string_view prefix) const;
   const CheckedName& OpenTag(std::u16string_view nazwa, std::u16string_view atrybuty);
   void CheckAttributes(std::u16string_view nazwa, std::u16string_view prefix,

@@ -233,39 +233,44 @@ bool TXML::AddNode(std::u16string_view Nazwa, std::u16string_view Atrybuty) {
   return true;
 }
 
+template <class AppendValue>
+bool TXML::WriteLeaf(std::u16string_view nazwa, bool empty, AppendValue appendValue) {
+  CheckedName& checked = CheckName(nazwa);
+  if (checked.prefixSize != 0) return false;
+  if (startTagOpen_) {
+    out_ += '>';
+    out_ += kLineEnd;
+  }
+  const std::size_t depth = nameEnds_.size();
+  if (checked.leafDepth != depth) {
+    checked.leafStart.assign(2 * depth, ' ');
+    checked.leafStart += checked.start;
+    checked.leafStart += '>';
+    checked.leafDepth = depth;
+  }
+  if (empty) {
+    out_.append(checked.leafStart, 0, checked.leafStart.size() - 1);
+    out_ += "/>";
+    out_ += kLineEnd;
+  } else {
+    out_ += checked.leafStart;
+    appendValue();
+    out_ += checked.end;
+  }
+  Emit();
+  startTagOpen_ = false;
+  return true;
+}
+
 bool TXML::AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
                     std::u16string_view Atrybuty) {
   Guarded([&] {
     if (tryb_ == Tryb::Odczyt) return AddLoaded(Nazwa, Wartosc, Atrybuty, false);
-    if (tryb_ == Tryb::Zapis && !nameEnds_.empty() && Atrybuty.empty()) {
-      // A leaf without attributes under an open element, as a document's rows add them by
-      // the thousand: its indented start tag is kept with its name.
-      CheckedName& checked = CheckName(Nazwa);
-      if (checked.prefixSize == 0) {
-        if (startTagOpen_) {
-          out_ += '>';
-          out_ += kLineEnd;
-        }
-        const std::size_t depth = nameEnds_.size();
-        if (checked.leafDepth != depth) {
-          checked.leafStart.assign(2 * depth, ' ');
-          checked.leafStart += checked.start;
-          checked.leafStart += '>';
-          checked.leafDepth = depth;
-        }
-        if (Wartosc.empty()) {
-          out_.append(checked.leafStart, 0, checked.leafStart.size() - 1);
-          out_ += "/>";
-          out_ += kLineEnd;
-        } else {
-          out_ += checked.leafStart;
-          AppendText(out_, Nazwa, Wartosc);
-          out_ += checked.end;
-        }
-        Emit();
-        startTagOpen_ = false;
-        return;
-      }
+    // A leaf without attributes under an open element, as a document's rows add them by the
+    // thousand: its indented start tag is kept with its name.
+    if (tryb_ == Tryb::Zapis && !nameEnds_.empty() && Atrybuty.empty() &&
+        WriteLeaf(Nazwa, Wartosc.empty(), [&] { AppendText(out_, Nazwa, Wartosc); })) {
+      return;
     }
     BeginWrite();
     LeafTag(Nazwa, Wartosc, Atrybuty);
@@ -274,6 +279,16 @@ bool TXML::AddField(std::u16string_view Nazwa, std::u16string_view Wartosc,
     rootDone_ = true;
   });
   return true;
+}
+
+bool TXML::AddPlainField(std::u16string_view Nazwa, std::string_view Wartosc) {
+  if (tryb_ == Tryb::Zapis && !nameEnds_.empty() && !Wartosc.empty() && IsPlainText(Wartosc)) {
+    bool written = false;
+    Guarded([&] { written = WriteLeaf(Nazwa, false, [&] { out_ += Wartosc; }); });
+    if (written) return true;
+  }
+  const std::u16string text(Wartosc.begin(), Wartosc.end());
+  return AddField(Nazwa, text, u"");
 }
 
 void TXML::CloseCurrent() {

@@ -210,6 +210,14 @@ void AppendAttribute(std::string& out, std::u16string_view element, std::u16stri
   out += '"';
 }
 
+bool IsPlainText(std::string_view text) {
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || (kPlain[b] & kPlainInText) == 0 || b < 0x20) return false;
+  }
+  return true;
+}
+
 void AppendText(std::string& out, std::u16string_view element, std::u16string_view text) {
   const std::size_t bad = AppendEscaped(out, text, false);
   if (bad != kNone) CannotCarry(text, bad, {}, element);

@@ -23,4 +23,8 @@ void AppendAttribute(std::string& out, std::u16string_view element, std::u16stri
                      std::u16string_view value);
 void AppendText(std::string& out, std::u16string_view element, std::u16string_view text);
 
+// Whether the bytes are ASCII characters that a text carries as they are (no markup character,
+// no control character).
+bool IsPlainText(std::string_view text);
+
 }  // namespace ledgerix

@@ -235,6 +235,36 @@ TEST_F(XmlWriter, LeafNamesUsedAtSeveralDepthsKeepTheirIndentation) {
                          "</R>\r\n");
 }
 
+// A leaf given as ASCII bytes is written as AddField writes the same text: as it is when it
+// needs no reference, escaped when it does, and through the prefix checks when its name has one.
+TEST_F(XmlWriter, PlainLeavesGiveTheBytesOfTheSameTextAsAField) {
+  const std::string texts[] = {"1234.56", "-0.01",     "2024-01-31",  "",    "a<b&c>d",
+                               "\"q\"",   "tab\there", "line\r\nend", "\x7F"};
+  const auto write = [&](bool plain) {
+    TXML xml = Writer();
+    xml.AddNode(u"R", u"xmlns:p^urn:p");
+    for (const std::string& text : texts) {
+      for (const char16_t* name : {u"K", u"p:K"}) {
+        if (plain) {
+          xml.AddPlainField(name, text);
+        } else {
+          xml.AddField(name, std::u16string(text.begin(), text.end()), u"");
+        }
+      }
+    }
+    ASSERT_TRUE(xml.Zapisz());
+  };
+  write(false);
+  const std::string expected = Saved();
+  ASSERT_NE(expected.find("  <K>1234.56</K>\r\n  <p:K>1234.56</p:K>"), std::string::npos);
+  write(true);
+  EXPECT_EQ(Saved(), expected);
+  // A prefix that no open element declares still raises.
+  TXML xml = Writer();
+  xml.AddNode(u"R", u"");
+  EXPECT_THROW(xml.AddPlainField(u"q:K", "1.00"), Error);
+}
+
 TEST_F(XmlWriter, NamesCheckedBeforeGiveTheSameBytesAndBadOnesStillRaise) {
   std::string expected = std::string(kDeclaration) + "<R>\r\n";
   {
