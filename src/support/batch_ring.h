@@ -66,11 +66,20 @@ class BatchRing {
     if (taken_) {
       Slot& given = slots_[current_];
       if (given.last) return nullptr;
+      bool wake;
       {
         std::lock_guard lock(mutex_);
         given.filled = false;
+        // A thread that fills faster than the reader reads waits for free batches. With three
+        // batches or more it is woken once two are free rather than at each one, so that it
+        // fills two in a go: waking a thread costs about as much as filling a small batch. One
+        // batch is still ready then, and the thread, being faster, fills the next before the
+        // reader is through with it.
+        std::size_t ready = 0;
+        for (const Slot& slot : slots_) ready += slot.filled ? 1 : 0;
+        wake = kCount == 2 || ready + 2 <= kCount;
       }
-      changed_.notify_all();
+      if (wake) changed_.notify_all();
       current_ = (current_ + 1) % kCount;
       taken_ = false;
     }
