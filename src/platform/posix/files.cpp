@@ -270,17 +270,21 @@ struct AtomicFile::Impl {
     buffer.reserve(kLargeBlock);
     writer->thread = std::thread([this] { WriteBlocks(); });
   }
-  // The caller's side: queues the buffer, waiting while the queue is full.
+  // The caller's side: queues the buffer, waiting while the queue is full. The writer, which
+  // waits for blocks far more than the caller waits for room, is woken once two are queued, to
+  // write both in a go (the end of the queue wakes it too).
   void HandOver(const std::u16string& target) {
     Writer& w = *writer;
+    bool wake;
     {
       std::unique_lock lock(w.mutex);
       w.changed.wait(lock, [&] { return w.count < kQueued || w.error != 0; });
       if (w.error != 0) ThrowSystemError(u"Cannot write", target, w.error);
       std::swap(buffer, w.ring[(w.first + w.count) % kQueued]);
       ++w.count;
+      wake = w.count >= 2;
     }
-    w.changed.notify_all();
+    if (wake) w.changed.notify_all();
     buffer.clear();
   }
   // The writer's side: writes the blocks in order until the caller ends the queue.
