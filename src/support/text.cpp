@@ -57,6 +57,13 @@ constexpr bool LowBytesDiffer(const char16_t* letters) {
 static_assert(LowBytesDiffer(kStandard1) && LowBytesDiffer(kStandard2) &&
               LowBytesDiffer(kStandard3));
 
+constexpr bool NoAscii(const char16_t* letters) {
+  for (std::size_t k = 0; k < kLetters; ++k)
+    if (letters[k] < 0x80) return false;
+  return true;
+}
+static_assert(NoAscii(kStandard1) && NoAscii(kStandard2) && NoAscii(kStandard3));
+
 constexpr LetterMap kLetterMaps[3][3] = {
     {BuildLetterMap(kStandard1, kStandard1), BuildLetterMap(kStandard1, kStandard2),
      BuildLetterMap(kStandard1, kStandard3)},
@@ -69,10 +76,12 @@ constexpr LetterMap kLetterMaps[3][3] = {
 void ConvertInPlace(char16_t* c, char16_t* const end, std::int32_t from, std::int32_t to) {
   if (from < 1 || from > 3 || to < 1 || to > 3 || from == to) return;
   const LetterMap& map = kLetterMaps[from - 1][to - 1];
-  // Without a branch per character: a slot that holds no letter holds 0, which converts to
-  // itself, and no other character matches a slot it does not hold.
+  // No letter is ASCII, and most characters are. Any other character is looked up without a
+  // further branch: a slot that holds no letter holds 0, which converts to itself, and no other
+  // character matches a slot it does not hold.
   for (; c != end; ++c) {
     const char16_t u = *c;
+    if (u < 0x80) continue;
     const unsigned slot = u & 0xFFu;
     *c = map.from[slot] == u ? map.to[slot] : u;
   }
