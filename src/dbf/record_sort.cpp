@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -331,8 +332,11 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   constexpr std::size_t kCutters = 2;
   writeBuffer_.resize(std::max(maxEntryLength_, std::min(kWriteBytes, memory_ / 8)));
   const std::size_t left = memory_ > writeBuffer_.size() ? memory_ - writeBuffer_.size() : 0;
+  // A cutter's stored records are placed by 32-bit offsets.
   const std::uint32_t perRun = static_cast<std::uint32_t>(std::max<std::size_t>(
-      1, left / kCutters / (recordLength_ + sizeof(Item) + sizeof(std::uint32_t))));
+      1, std::min<std::size_t>(
+             left / kCutters / (recordLength_ + sizeof(Item) + sizeof(std::uint32_t)),
+             (UINT32_MAX - kCopySlack) / recordLength_)));
   const std::size_t part = static_cast<std::size_t>(perRun) * recordLength_ + kCopySlack;
   // The records' memory serves the merge afterwards: each of two runs needs room for one entry
   // and for its head record at least.
