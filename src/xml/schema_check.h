@@ -41,17 +41,27 @@ struct SchemaVerdict {
 };
 
 // Checks a document against the JPK_PKPIR schema of its form variant while it is written. The
-// writer hands over its bytes as it produces them (a DocumentSink); a second thread parses and
-// validates them, fed through a small bounded queue, so memory stays the same whatever the
+// writer hands over its bytes as it produces them (a DocumentSink); other threads parse and
+// validate them, fed through small bounded queues, so memory stays the same whatever the
 // document's size and the writer waits only when the check falls behind. The schemas are the
 // ones compiled into the program; no file is read and the network is never used.
+//
+// The ledger's rows (the run of "PKPIRWiersz" children of the root) are checked by two threads
+// at once, in shares of `shareRows` rows taken in turn: the first thread checks the document with
+// the rows of the even shares, the second the same document with the rows of the odd shares. A
+// row's validity depends on the row alone, so the two verdicts together are the verdict of the
+// whole document: the second thread reports only what it finds inside its rows, the first
+// everything else, and the complaints are put back into document order. The second thread
+// starts with the first row of its first share, so a short document is checked by one.
 class SchemaCheck : public DocumentSink {
  public:
   enum class Form { Variant1, Variant2 };
+  static constexpr std::size_t kShareRows = 256;
 
-  // Starts the check; `keep` is the number of complaints described in full.
-  explicit SchemaCheck(Form form, std::size_t keep = 10);
-  // A check that was not finished is abandoned: the thread stops at once.
+  // Starts the check; `keep` is the number of complaints described in full; `shareRows` 0
+  // checks the whole document on one thread.
+  explicit SchemaCheck(Form form, std::size_t keep = 10, std::size_t shareRows = kShareRows);
+  // A check that was not finished is abandoned: the threads stop at once.
   ~SchemaCheck() override;
   SchemaCheck(const SchemaCheck&) = delete;
   SchemaCheck& operator=(const SchemaCheck&) = delete;
@@ -62,11 +72,20 @@ class SchemaCheck : public DocumentSink {
   SchemaVerdict Finish();
 
  private:
+  struct Compiled;
   struct State;
-  void Push();
+  struct Split;
+  void Route(std::string_view bytes);
+  void Append(State& state, std::string_view bytes);
+  void Push(State& state);
+  void RowBegins();
+  void RowsEnd();
+  bool StartSecond();
 
-  std::unique_ptr<State> state_;
-  std::string fill_;  // bytes not yet handed over, up to one block
+  std::shared_ptr<Compiled> compiled_;
+  std::unique_ptr<State> first_;
+  std::unique_ptr<State> second_;
+  std::unique_ptr<Split> split_;
 };
 
 // The form variant whose schema a document with the namespaces of `warForm` is checked

@@ -71,8 +71,9 @@ std::string Replace(std::string doc, const std::string& after, const std::string
 }
 
 SchemaVerdict Check(const std::string& doc, std::size_t piece,
-                    SchemaCheck::Form form = SchemaCheck::Form::Variant1, std::size_t keep = 10) {
-  SchemaCheck check(form, keep);
+                    SchemaCheck::Form form = SchemaCheck::Form::Variant1, std::size_t keep = 10,
+                    std::size_t shareRows = SchemaCheck::kShareRows) {
+  SchemaCheck check(form, keep, shareRows);
   for (std::size_t at = 0; at < doc.size(); at += piece) {
     check.Write(std::string_view(doc).substr(at, piece));
   }
@@ -174,19 +175,135 @@ TEST(SchemaCheck, CountsEveryComplaintAndDescribesTheFirst) {
 }
 
 TEST(SchemaCheck, DocumentCutShortIsNotValid) {
-  const std::string doc = Document(2);
-  const SchemaVerdict verdict = Check(doc.substr(0, doc.size() / 2), 64);
-  EXPECT_TRUE(verdict.checked);
-  EXPECT_GE(verdict.count, 1);
-  EXPECT_FALSE(verdict.valid());
+  const std::string doc = Document(7);
+  // Cut in the header, in a row of either thread, and between the rows and the control section.
+  for (const std::size_t cut : {doc.find("<Podmiot1>"), doc.find("<K_4>", doc.find(Row(2))),
+                                doc.find("<K_9>", doc.find(Row(5))), doc.find("<PKPIRCtrl>")}) {
+    for (const std::size_t shareRows : {std::size_t{0}, std::size_t{2}}) {
+      SCOPED_TRACE(testing::Message() << "cut at " << cut << ", shares of " << shareRows);
+      const SchemaVerdict verdict =
+          Check(doc.substr(0, cut), 64, SchemaCheck::Form::Variant1, 10, shareRows);
+      EXPECT_TRUE(verdict.checked);
+      EXPECT_GE(verdict.count, 1);
+      EXPECT_FALSE(verdict.valid());
+    }
+  }
+}
+
+// What a verdict says, in one text, for comparing verdicts whole.
+std::string Described(const SchemaVerdict& verdict) {
+  // Built by appending: GCC 12 at -O3 warns wrongly on texts added to temporaries.
+  std::string text;
+  text.append(verdict.checked ? "checked" : "not checked");
+  text.append(": ").append(Utf16ToUtf8(verdict.failure)).append(", ");
+  text.append(std::to_string(verdict.count)).append(" complaints\n");
+  for (const SchemaViolation& v : verdict.details) {
+    text.append(Utf16ToUtf8(v.section)).append(" row ").append(std::to_string(v.row));
+    text.append(" K_1 ").append(Utf16ToUtf8(v.k1)).append(" ").append(Utf16ToUtf8(v.element));
+    if (v.value) {
+      text.append(" = \"").append(Utf16ToUtf8(*v.value)).append("\"");
+    } else {
+      text.append(" = none");
+    }
+    text.append(": ").append(Utf16ToUtf8(v.message)).append("\n");
+  }
+  return text;
+}
+
+// Rows checked in shares by two threads give the verdict of one thread checking them all: the
+// same complaints, with the same rows, in document order, however the bytes arrive.
+TEST(SchemaCheck, RowsCheckedInSharesGiveTheVerdictOfOneThread) {
+  const int rows = 9;
+  const std::string doc = Document(rows);
+  const auto row = [](int k1) { return "<K_1>" + std::to_string(k1) + "</K_1>"; };
+  const auto emptyK3 = [&](std::string d, std::initializer_list<int> k1s) {
+    for (const int k1 : k1s) {
+      d = Replace(d, row(k1), "<K_3>FV/" + std::to_string(k1) + "/2024</K_3>", "<K_3/>");
+    }
+    return d;
+  };
+  const std::string headerBad = Replace(doc, "", "<WariantFormularza>1<", "<WariantFormularza>3<");
+  const struct {
+    const char* name;
+    std::string doc;
+  } cases[] = {
+      {"valid", doc},
+      {"a complaint in every row, more than are described",
+       emptyK3(doc, {1, 2, 3, 4, 5, 6, 7, 8, 9})},
+      {"complaints in the header, rows of both threads and the control section",
+       Replace(emptyK3(headerBad, {2, 3, 8}), "<PKPIRCtrl>", "<SumaPrzychodow>0.00<",
+               "<SumaPrzychodow>x<")},
+      {"a row's attribute, and a row's element missing",
+       Replace(Replace(doc, row(3), "<K_15>0.00</K_15>", ""), "", "typ=\"G\">\r\n    <K_1>6<",
+               "typ=\"X\">\r\n    <K_1>6<")},
+      {"rows where the root does not take them",
+       Replace(doc, "",
+               doc.substr(doc.find("  <PKPIRInfo>"),
+                          doc.find("  <PKPIRWiersz") - doc.find("  <PKPIRInfo>")),
+               "")},
+      {"a row after the control section",
+       Replace(emptyK3(doc, {4}), "", "</JPK>", Row(10) + "</JPK>")},
+      {"no rows",
+       Replace(doc, "", doc.substr(doc.find(Row(1)), doc.find("  <PKPIRCtrl>") - doc.find(Row(1))),
+               "")},
+      {"comments, an instruction, CDATA, an empty element and quoted markup between and in rows",
+       Replace(Replace(Replace(emptyK3(doc, {3, 6}), row(2), "  <PKPIRWiersz",
+                               "  <!-- <PKPIRWiersz> --><?pi <PKPIRWiersz?>\r\n  <PKPIRWiersz"),
+                       row(4), "<K_4>Hurtownia", "<K_4><![CDATA[<PKPIRWiersz>]]>Hurtownia"),
+               row(5), "<K_8>0.00</K_8>", "<K_8 x=\"/>'\" y='\">'/>")},
+      {"the other variant", Replace(doc, "", "2016/03/09/03096", "2016/10/26/10262")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string one =
+        Described(Check(c.doc, c.doc.size(), SchemaCheck::Form::Variant1, 4, 0));
+    for (const std::size_t shareRows : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{13}, c.doc.size()}) {
+        SCOPED_TRACE(testing::Message() << "shares of " << shareRows << ", pieces of " << piece);
+        EXPECT_EQ(Described(Check(c.doc, piece, SchemaCheck::Form::Variant1, 4, shareRows)), one);
+      }
+    }
+  }
+}
+
+// Text between the rows is not lost to the check, whichever thread has the rows around it.
+TEST(SchemaCheck, TextBetweenRowsIsReportedWhicheverThreadHasTheRows) {
+  std::string doc = Document(6);
+  for (const int k1 : {2, 3, 5})
+    doc = Replace(doc, "<K_1>" + std::to_string(k1) + "<", "  <PKPIRWiersz", "x<PKPIRWiersz");
+  for (const std::size_t shareRows : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+    SCOPED_TRACE(shareRows);
+    const SchemaVerdict verdict = Check(doc, 13, SchemaCheck::Form::Variant1, 10, shareRows);
+    EXPECT_EQ(verdict.count, 3);
+    for (const SchemaViolation& v : verdict.details) EXPECT_EQ(v.section, u"JPK");
+  }
+}
+
+// Where the scan cannot follow the document before its rows, one thread checks it all, and the
+// rows keep their numbers.
+TEST(SchemaCheck, BeginningBeyondTheScanIsCheckedByOneThread) {
+  const std::string doc = Replace(Document(7), "<K_1>6</K_1>", "<K_3>FV/6/2024</K_3>", "<K_3/>");
+  const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+  for (const std::string& before :
+       {std::string("<!DOCTYPE JPK>\r\n"), "<!--" + std::string((1 << 20) + 10, 'x') + "-->\r\n"}) {
+    SCOPED_TRACE(before.substr(0, 10));
+    const std::string longer = Replace(doc, "", declaration, declaration + before);
+    const SchemaVerdict verdict = Check(longer, 4096, SchemaCheck::Form::Variant1, 10, 1);
+    EXPECT_EQ(verdict.count, 1);
+    ASSERT_EQ(verdict.details.size(), 1u);
+    EXPECT_EQ(verdict.details[0].row, 6);
+    EXPECT_EQ(verdict.details[0].k1, u"6");
+  }
 }
 
 TEST(SchemaCheck, CheckGivenUpMidwayStopsAtOnce) {
   // More than the queue holds, so the writer would wait for a check that never finishes.
   const std::string doc = Document(5000);
-  SchemaCheck check(SchemaCheck::Form::Variant1);
-  check.Write(doc.substr(0, doc.size() / 2));
-  // Destroyed without Finish: returns.
+  for (const std::size_t shareRows : {std::size_t{0}, std::size_t{16}}) {
+    SchemaCheck check(SchemaCheck::Form::Variant1, 10, shareRows);
+    check.Write(doc.substr(0, doc.size() / 2));
+    // Destroyed without Finish: returns.
+  }
 }
 
 }  // namespace
