@@ -27,12 +27,12 @@ constexpr std::size_t kQueued = 4;         // blocks waiting for a checking thre
 constexpr std::size_t kHeaderKept = 1 << 20;
 
 constexpr std::string_view kRowElement = "PKPIRWiersz";
+constexpr std::string_view kRowNumberElement = "K_1";
 
 // The characters that end an element's name in a tag.
 bool EndsName(char c) {
   return c == '>' || c == '/' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-constexpr std::string_view kRowNumberElement = "K_1";
 
 // The schemas name each other by their published addresses; every such address is served from
 // the copy compiled into the program, and anything else is refused, so the check reads no file
@@ -258,9 +258,9 @@ struct SchemaCheck::State {
 // the root's children, and where the bytes go.
 struct SchemaCheck::Split {
   // Header: before the first row (the bytes go to the first thread and are kept for the
-  // second); Rows: in the run of rows (to the thread of the current share); After: after it
-  // (to both); Off: no shares (to the first).
-  enum class Phase { Header, Rows, After, Off };
+  // second); Rows: in the run of rows (to the thread of the current share); After: after it,
+  // or with no shares at all (to both threads, or the first alone).
+  enum class Phase { Header, Rows, After };
   // Where the scan is: text, "<" seen, a start tag's name, inside a start tag, in a quoted
   // value, an end tag, "<!" seen, a comment, a CDATA section, a processing instruction.
   enum class Lex { Text, Open, Name, Tag, Quoted, EndTag, Bang, Comment, CData, Pi };
@@ -549,7 +549,7 @@ SchemaCheck::SchemaCheck(Form form, std::size_t keep, std::size_t shareRows)
     first_->verdict.failure = u"The check cannot start: " + Utf8ToUtf16(e.what());
     first_->stopped = true;
   }
-  if (shareRows == 0 || first_->stopped) split_->phase = Split::Phase::Off;
+  if (shareRows == 0 || first_->stopped) RowsEnd();
 }
 
 SchemaCheck::~SchemaCheck() {
@@ -601,11 +601,7 @@ void SchemaCheck::Write(std::string_view bytes) {
           // waits until its name tells where it goes.
           Route(bytes.substr(done, i - done));
           done = i;
-          if (s.phase == Split::Phase::Header && s.header.size() > kHeaderKept) {
-            // Too long a beginning to keep for a second thread: one thread checks it all.
-            RowsEnd();
-            break;
-          }
+          if (s.phase == Split::Phase::After) break;  // the beginning was too long to keep
           s.deciding = true;
           s.name.clear();
         }
@@ -729,7 +725,11 @@ void SchemaCheck::Route(std::string_view bytes) {
   switch (s.phase) {
     case Split::Phase::Header:
       Append(*first_, bytes);
-      s.header.append(bytes);
+      if (s.header.size() + bytes.size() > kHeaderKept) {
+        RowsEnd();  // too long a beginning to keep for a second thread: one thread checks it all
+      } else {
+        s.header.append(bytes);
+      }
       break;
     case Split::Phase::Rows:
       Append(s.to == 0 ? *first_ : *second_, bytes);
@@ -737,9 +737,6 @@ void SchemaCheck::Route(std::string_view bytes) {
     case Split::Phase::After:
       Append(*first_, bytes);
       if (second_) Append(*second_, bytes);
-      break;
-    case Split::Phase::Off:
-      Append(*first_, bytes);
       break;
   }
 }
