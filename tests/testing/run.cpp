@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "base/unicode.h"
@@ -99,13 +100,24 @@ StartedProgram StartProgram(const std::filesystem::path& program,
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   const std::wstring directory = workingDirectory.wstring();
-  const BOOL started =
-      ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                       nullptr, directory.c_str(), &startup, &process);
+  // Wine now and then fails to start a process while it is busy starting others (the suite
+  // runs two tests at once); a few tries a moment apart tell that from a program that cannot
+  // start at all.
+  BOOL started = FALSE;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(200);
+    started = ::CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr,
+                               TRUE, 0, nullptr, directory.c_str(), &startup, &process);
+    if (!started) error = ::GetLastError();
+  }
   ::CloseHandle(out);
   ::CloseHandle(err);
   ::CloseHandle(in);
-  if (!started) throw std::runtime_error("cannot start " + program.string());
+  if (!started) {
+    throw std::runtime_error("cannot start " + program.string() + " (error " +
+                             std::to_string(error) + ")");
+  }
   ::CloseHandle(process.hThread);
   result.process = reinterpret_cast<std::intptr_t>(process.hProcess);
   return result;
