@@ -125,15 +125,16 @@ TEST(AtomicFileCommitNew, NeverReplacesAndStaysReadyForAnotherName) {
   }
 }
 
-// Large files are written on by a thread of their own; the bytes, their order and the promise
-// of whole-or-nothing stay those of a small file.
+// Large files are written on by a thread of their own, and made durable in steps by another;
+// the bytes, their order and the promise of whole-or-nothing stay those of a small file.
 TEST(AtomicFileLarge, CommittedWholeOrNotAtAll) {
   TempDir dir;
   std::string expected;
   {
     AtomicFile kept(dir.text() + u"kept.xml");
     AtomicFile dropped(dir.text() + u"dropped.xml");
-    for (int piece = 0; expected.size() < (std::size_t{13} << 20); ++piece) {
+    // Past two steps of 32 MiB, the second given up while it may be under way.
+    for (int piece = 0; expected.size() < (std::size_t{70} << 20); ++piece) {
       const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
       kept.Write(bytes);
       dropped.Write(bytes);

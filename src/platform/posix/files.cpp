@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "base/error.h"
@@ -253,6 +255,25 @@ struct AtomicFile::Impl {
   };
   std::unique_ptr<Writer> writer;
 
+  // A large file is also made durable in steps while it is written, by a thread of its own:
+  // a disk with a volatile cache (a virtual disk's host above all) otherwise holds the whole
+  // file there, and the fsync before the commit waits while all of it is flushed at once. Each
+  // step flushes what the last ones left, alongside the writing; the final fsync stays what
+  // makes the whole file durable.
+  static constexpr off_t kSyncStep = off_t{32} << 20;
+  struct Syncer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    off_t asked = 0;   // the file's size when a step was last asked for
+    off_t synced = 0;  // the size the last step began at
+    bool ended = false;
+    // The first error of a step. It is raised before the commit: the kernel reports a failed
+    // writeback to one sync call only, so the final fsync may no longer see it.
+    int error = 0;
+    std::thread thread;
+  };
+  std::unique_ptr<Syncer> syncer;
+
   void Flush(const std::u16string& target) {
     if (writer) return HandOver(target);
     int err = 0;
@@ -269,6 +290,57 @@ struct AtomicFile::Impl {
     flushAt = kLargeBlock;
     buffer.reserve(kLargeBlock);
     writer->thread = std::thread([this] { WriteBlocks(); });
+    // Without a thread for the steps, the final fsync does it all, as for a small file.
+    try {
+      auto steps = std::make_unique<Syncer>();
+      steps->thread = std::thread([this, s = steps.get()] { SyncSteps(*s); });
+      syncer = std::move(steps);
+    } catch (const std::system_error&) {
+    }
+  }
+  // The writer's side: asks for a step once the file has grown by kSyncStep since the last.
+  void AskSync() {
+    if (!syncer) return;
+    {
+      const std::lock_guard lock(syncer->mutex);
+      if (size - syncer->asked < kSyncStep) return;
+      syncer->asked = size;
+    }
+    syncer->changed.notify_all();
+  }
+  void SyncSteps(Syncer& s) {
+    std::unique_lock lock(s.mutex);
+    for (;;) {
+      s.changed.wait(lock, [&] { return s.ended || s.asked != s.synced; });
+      if (s.ended) return;
+      s.synced = s.asked;
+      lock.unlock();
+      int err = 0;
+      while (::fdatasync(fd) != 0) {
+        if (errno != EINTR) {
+          err = errno;
+          break;
+        }
+      }
+      lock.lock();
+      if (err != 0) {
+        s.error = err;
+        return;
+      }
+    }
+  }
+  // Ends the steps, waiting for one under way. Returns the first error of a step, or 0.
+  int StopSyncer() noexcept {
+    if (!syncer) return 0;
+    {
+      const std::lock_guard lock(syncer->mutex);
+      syncer->ended = true;
+    }
+    syncer->changed.notify_all();
+    syncer->thread.join();
+    const int err = syncer->error;
+    syncer.reset();
+    return err;
   }
   // The caller's side: queues the buffer, waiting while the queue is full. The writer, which
   // waits for blocks far more than the caller waits for room, is woken once two are queued, to
@@ -314,6 +386,7 @@ struct AtomicFile::Impl {
       size += static_cast<off_t>(block.size());
       block.clear();
       WriteBehind();
+      AskSync();
     }
   }
   // Waits until the writer has written every block handed over (`drop`: drops those not yet
@@ -363,6 +436,7 @@ struct AtomicFile::Impl {
     if (fd < 0) throw Error(u"File already closed: " + target);
     Flush(target);
     if (const int err = StopWriter(false); err != 0) ThrowSystemError(u"Cannot write", target, err);
+    if (const int err = StopSyncer(); err != 0) ThrowSystemError(u"Cannot write", target, err);
     if (::fsync(fd) != 0) ThrowSystemError(u"Cannot write", target, errno);
     finished = true;
     if (!unnamed) CloseFile(target);
@@ -374,6 +448,7 @@ struct AtomicFile::Impl {
   }
   void Discard() noexcept {
     StopWriter(true);
+    StopSyncer();
     if (fd >= 0) ::close(fd);
     fd = -1;
     if (!tempPath.empty()) ::unlink(tempPath.c_str());
