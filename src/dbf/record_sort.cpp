@@ -344,6 +344,8 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   items_.clear();
   heap_.clear();
   runs_.clear();
+  // Sized once, so that no array outgrown on the way stays behind in the heap.
+  runs_.reserve((std::uint64_t{file_.slotCount()} + perRun - 1) / perRun);
   written_ = 0;
   scratch_ = std::make_unique<platform::ScratchFile>(scratchDirectory);
 
