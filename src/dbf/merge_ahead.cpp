@@ -12,7 +12,7 @@ MergeAhead::MergeAhead(RecordSort& sort, std::size_t recordLength)
       perBatch_(std::max<std::size_t>(1, kBatchBytes / std::max<std::size_t>(1, recordLength))),
       batches_([this](Batch& batch) { return Fill(batch); }) {
   batches_.ForEach([&](Batch& batch) {
-    batch.records.resize(perBatch_ * recordLength_);
+    batch.records.resize(perBatch_ * recordLength_ + RecordSort::kCopySlack);
     batch.slots.resize(perBatch_);
   });
 }
@@ -25,8 +25,7 @@ bool MergeAhead::Fill(Batch& batch) {
       const bool found = started_ ? sort_.Next() : sort_.First();
       started_ = true;
       if (!found) return false;
-      std::memcpy(batch.records.data() + batch.count * recordLength_, sort_.record(),
-                  recordLength_);
+      sort_.CopyRecord(batch.records.data() + batch.count * recordLength_);
       batch.slots[batch.count] = sort_.slot();
       ++batch.count;
     }

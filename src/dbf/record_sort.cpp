@@ -32,17 +32,16 @@ constexpr std::size_t kMinReadBytes = 8 << 10;
 // a stored record is never longer than the record.
 constexpr std::size_t kSlotBytes = sizeof(std::uint32_t);
 constexpr std::size_t kEntryHeadBytes = kSlotBytes + sizeof(std::uint16_t);
-// A segment of a stored record: a control byte below kBlanksMark is followed by that many bytes
-// plus one as they are; one at or above it stands for (c - kBlanksMark + 1) blanks.
-constexpr unsigned char kBlanksMark = 0x80;
-constexpr std::size_t kMaxSegment = 128;
+// A stored record is a list of parts: a byte k, k bytes as they are, then a byte b that stands
+// for b blanks. Longer stretches take several parts.
+constexpr std::size_t kMaxPart = 255;
 // Shorter runs of blanks stay among the bytes kept as they are: a count in their place would
 // save little more than the control bytes around it, and cost a segment more to restore.
 constexpr std::size_t kMinBlankRun = 4;
 
 // Bytes are copied and blanks set sixteen at a time, so a copy may read and write up to this many
 // bytes past its end: buffers that are copied to or from have that much room behind them.
-constexpr std::size_t kCopySlack = 16;
+constexpr std::size_t kCopySlack = RecordSort::kCopySlack;
 
 // Copies count bytes, and perhaps some of the kCopySlack bytes after them.
 void CopyWide(char* to, const char* from, std::size_t count) {
@@ -67,8 +66,11 @@ void BlanksWide(char* to, std::size_t count) {
 #endif
 }
 
-constexpr std::size_t Segments(std::size_t bytes) {
-  return (bytes + kMaxSegment - 1) / kMaxSegment;
+// The bytes that kept bytes followed by blanks take as parts.
+constexpr std::size_t PartsBytes(std::size_t kept, std::size_t blanks) {
+  const std::size_t keptParts = kept == 0 ? 1 : (kept + kMaxPart - 1) / kMaxPart;
+  const std::size_t blankParts = blanks <= kMaxPart ? 0 : (blanks - 1) / kMaxPart;
+  return kept + 2 * (keptParts + blankParts);
 }
 
 // Marks the blanks of a record: bit i % 64 of word i / 64 is set where byte i is a blank. Bits
@@ -110,25 +112,25 @@ std::uint64_t LongRunsIn(const std::uint64_t* words, std::size_t w) {
   return m & ((m >> 1) | (next << 63)) & ((m >> 2) | (next << 62)) & ((m >> 3) | (next << 61));
 }
 
-char* PutKept(char* out, const char* bytes, std::size_t count) {
-  while (count > 0) {
-    const std::size_t n = std::min(count, kMaxSegment);
-    *out++ = static_cast<char>(n - 1);
-    CopyWide(out, bytes, n);
-    out += n;
-    bytes += n;
-    count -= n;
+// Appends kept bytes followed by blanks as parts.
+char* PutParts(char* out, const char* bytes, std::size_t kept, std::size_t blanks) {
+  for (;;) {
+    const std::size_t k = std::min(kept, kMaxPart);
+    *out++ = static_cast<char>(k);
+    CopyWide(out, bytes, k);
+    out += k;
+    bytes += k;
+    kept -= k;
+    if (kept == 0) break;
+    *out++ = 0;
   }
-  return out;
-}
-
-char* PutBlanks(char* out, std::size_t count) {
-  while (count > 0) {
-    const std::size_t n = std::min(count, kMaxSegment);
-    *out++ = static_cast<char>(kBlanksMark + n - 1);
-    count -= n;
+  for (;;) {
+    const std::size_t b = std::min(blanks, kMaxPart);
+    *out++ = static_cast<char>(b);
+    blanks -= b;
+    if (blanks == 0) return out;
+    *out++ = 0;
   }
-  return out;
 }
 
 // Stores the record at out, with runs of blanks as counts, and gives the length stored: less
@@ -160,9 +162,8 @@ std::size_t StoreRecord(const char* record, std::size_t length, char* out, std::
     const std::size_t end =
         std::min(length, e * 64 + static_cast<std::size_t>(std::countr_zero(others)));
     const std::size_t before = begin - kept, blanks = end - begin;
-    if (before + Segments(before) + Segments(blanks) >= static_cast<std::size_t>(limit - out))
-      return asItIs();
-    out = PutBlanks(PutKept(out, record + kept, before), blanks);
+    if (PartsBytes(before, blanks) >= static_cast<std::size_t>(limit - out)) return asItIs();
+    out = PutParts(out, record + kept, before, blanks);
     kept = end;
     // On from the run's end.
     if (kept >= length) break;
@@ -170,8 +171,31 @@ std::size_t StoreRecord(const char* record, std::size_t length, char* out, std::
     runs = LongRunsIn(words, w) & (~std::uint64_t{0} << (kept % 64));
   }
   const std::size_t rest = length - kept;
-  if (rest + Segments(rest) >= static_cast<std::size_t>(limit - out)) return asItIs();
-  return static_cast<std::size_t>(PutKept(out, record + kept, rest) - start);
+  if (rest == 0) return static_cast<std::size_t>(out - start);
+  if (PartsBytes(rest, 0) >= static_cast<std::size_t>(limit - out)) return asItIs();
+  return static_cast<std::size_t>(PutParts(out, record + kept, rest, 0) - start);
+}
+
+// Restores the parts of a stored record to the record until `want` is reached or the parts end;
+// false when a part does not fit in the stored bytes or the record. The record is blanks
+// already where no part has set it, up to 16 bytes past the part last restored.
+bool RestoreParts(const char*& stored, const char* storedEnd, char*& record, const char* end,
+                  const char* want) {
+  while (record < want && stored < storedEnd) {
+    const std::size_t k = static_cast<unsigned char>(*stored++);
+    if (k >= static_cast<std::size_t>(storedEnd - stored) ||
+        k > static_cast<std::size_t>(end - record))
+      return false;
+    CopyWide(record, stored, k);
+    stored += k;
+    record += k;
+    // The copy may have set up to 15 bytes past the kept ones, where blanks may belong.
+    BlanksWide(record, 1);
+    const std::size_t b = static_cast<unsigned char>(*stored++);
+    if (b > static_cast<std::size_t>(end - record)) return false;
+    record += b;
+  }
+  return true;
 }
 
 // Restores a record of the given length from what StoreRecord stored; false when the stored
@@ -182,26 +206,25 @@ bool RestoreRecord(const char* stored, std::size_t storedLength, char* record, s
     std::memcpy(record, stored, length);
     return true;
   }
+  BlanksWide(record, length);
   const char* const storedEnd = stored + storedLength;
   const char* const end = record + length;
-  while (stored < storedEnd) {
-    const unsigned char c = static_cast<unsigned char>(*stored++);
-    if (c < kBlanksMark) {
-      const std::size_t n = std::size_t{c} + 1;
-      if (n > static_cast<std::size_t>(storedEnd - stored) ||
-          n > static_cast<std::size_t>(end - record))
-        return false;
-      CopyWide(record, stored, n);
-      stored += n;
-      record += n;
-    } else {
-      const std::size_t n = std::size_t{c} - kBlanksMark + 1;
-      if (n > static_cast<std::size_t>(end - record)) return false;
-      BlanksWide(record, n);
-      record += n;
-    }
+  return RestoreParts(stored, storedEnd, record, end, end) && stored == storedEnd && record == end;
+}
+
+// Restores at least the first `prefix` bytes of a record of the given length from what
+// StoreRecord stored; false when the stored bytes end before them or do not fit the record. The
+// stored bytes and the record have kCopySlack bytes of room behind them.
+bool RestorePrefix(const char* stored, std::size_t storedLength, char* record, std::size_t length,
+                   std::size_t prefix) {
+  if (storedLength == length) {
+    std::memcpy(record, stored, prefix);
+    return true;
   }
-  return record == end;
+  BlanksWide(record, prefix);
+  const char* const storedEnd = stored + storedLength;
+  const char* const want = record + prefix;
+  return RestoreParts(stored, storedEnd, record, record + length, want) && record >= want;
 }
 
 // The length of the entry at the run's place when it is whole in the buffer, else 0.
@@ -273,7 +296,9 @@ RecordSort::RecordSort(DbfFile& file, const ColumnOrder& order, std::size_t memo
       order_(order),
       memory_(memory),
       recordLength_(file.recordLength()),
-      maxEntryLength_(kEntryHeadBytes + file.recordLength()) {}
+      maxEntryLength_(kEntryHeadBytes + file.recordLength()),
+      orderEnd_(std::min<std::size_t>(file.recordLength(),
+                                      std::size_t{order.field().offset} + order.field().length)) {}
 
 RecordSort::~RecordSort() = default;
 
@@ -523,23 +548,62 @@ void RecordSort::LoadHead(Head& head) {
   const char* entry = run.buffer + run.next;
   std::uint32_t slot;
   std::memcpy(&slot, entry, sizeof slot);
-  if (!RestoreRecord(entry + kEntryHeadBytes, length - kEntryHeadBytes, run.record, recordLength_))
+  // Only the bytes up to the end of the order's column are needed to place the record; the whole
+  // record is restored once, where the walk copies it out.
+  if (!RestorePrefix(entry + kEntryHeadBytes, length - kEntryHeadBytes, run.record, recordLength_,
+                     orderEnd_))
     throw Error(u"a record in a scratch file is damaged");
   order_.Fill(head.item, run.record, slot);
 }
 
+void RecordSort::RestoreHead(char* to) const {
+  const Run& run = runs_[heap_.front().run];
+  const char* entry = run.buffer + run.next;
+  if (!RestoreRecord(entry + kEntryHeadBytes, run.headLength - kEntryHeadBytes, to, recordLength_))
+    throw Error(u"a record in a scratch file is damaged");
+}
+
+const char* RecordSort::record() {
+  if (!currentWhole_ && current_.record != nullptr) {
+    RestoreHead(runs_[heap_.front().run].record);
+    currentWhole_ = true;
+  }
+  return current_.record;
+}
+
+void RecordSort::CopyRecord(char* to) {
+  if (currentWhole_) {
+    std::memcpy(to, current_.record, recordLength_);
+  } else {
+    RestoreHead(to);
+  }
+}
+
 void RecordSort::Advance() {
-  const auto greater = [this](const Head& x, const Head& y) { return order_.Less(y.item, x.item); };
-  std::pop_heap(heap_.begin(), heap_.end(), greater);
-  Head& head = heap_.back();
+  // The least head is replaced by the next entry of its run (or by the last head when the run is
+  // through) and sinks to its place: one walk down the heap instead of a pop and a push.
+  Head& head = heap_.front();
   Run& run = runs_[head.run];
   run.next += run.headLength;
   if (run.next == run.held && run.read == run.end) {
+    head = heap_.back();
     heap_.pop_back();
-    return;
+    if (heap_.empty()) return;
+  } else {
+    LoadHead(head);
   }
-  LoadHead(head);
-  std::push_heap(heap_.begin(), heap_.end(), greater);
+  const std::size_t count = heap_.size();
+  const Head moving = heap_.front();
+  std::size_t at = 0;
+  for (;;) {
+    std::size_t child = 2 * at + 1;
+    if (child >= count) break;
+    if (child + 1 < count && order_.Less(heap_[child + 1].item, heap_[child].item)) ++child;
+    if (!order_.Less(heap_[child].item, moving.item)) break;
+    heap_[at] = heap_[child];
+    at = child;
+  }
+  heap_[at] = moving;
 }
 
 void RecordSort::Put(platform::ScratchFile& to, const char* entry, std::size_t length) {
@@ -572,6 +636,8 @@ bool RecordSort::Next() {
 }
 
 bool RecordSort::Show() {
+  // A merged row is restored whole only when asked for.
+  currentWhole_ = inMemory_;
   if (inMemory_ ? position_ < items_.size() : !heap_.empty()) {
     current_ = inMemory_ ? items_[position_] : heap_.front().item;
     return true;

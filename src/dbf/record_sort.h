@@ -70,11 +70,12 @@ class ColumnOrder {
 // The records in scratch files carry runs of blanks as counts, since fields are padded with
 // blanks (texts on the right, numbers on the left) and blanks make most of a typical record. An
 // entry is the slot (4 bytes), the length of the stored record (2 bytes), then the stored
-// record: segments that each start with a control byte c, where c < 0x80 is followed by c + 1
-// bytes as they are and c >= 0x80 stands for c - 0x7F blanks. Only runs of a few blanks become
-// counts, so text with single blanks between words does not grow. A record that would not get
-// shorter is stored as it is, with its own length: no entry is longer than the record by more
-// than its 6 bytes of slot and length.
+// record: parts that each are a byte k, k bytes as they are, and a byte b that stands for b
+// blanks. Only runs of a few blanks become counts, so text with single blanks between words does
+// not grow. A record that would not get shorter is stored as it is, with its own length: no entry
+// is longer than the record by more than its 6 bytes of slot and length. While merging, a run's
+// head record is restored only as far as the order's column; the whole record is restored once,
+// where the walk takes it.
 class RecordSort {
  public:
   // The memory a sort takes, for tables larger than it.
@@ -97,8 +98,14 @@ class RecordSort {
   // record's bytes stay valid until the next call.
   bool First();
   bool Next();
-  const char* record() const { return current_.record; }
+  const char* record();
   std::uint32_t slot() const { return current_.slot; }
+  // Copies the current row's record to `to`, which has kCopySlack bytes of room behind it: a
+  // merged row is restored there straight from its scratch entry.
+  void CopyRecord(char* to);
+  // Records are copied sixteen bytes at a time, so buffers that receive them have this much room
+  // behind them.
+  static constexpr std::size_t kCopySlack = 16;
 
   // How the last sort went, for tests: runs written to scratch files (0 when it was sorted in
   // memory), the runs that the walk merges, and the merge levels before the walk's own.
@@ -156,6 +163,8 @@ class RecordSort {
   // Makes the entry at the run's place its head, reading more of the run when the entry is not
   // whole in the buffer.
   void LoadHead(Head& head);
+  // Restores the whole record of the head of the merge to `to`.
+  void RestoreHead(char* to) const;
   // Moves past the head of the merge.
   void Advance();
   // Makes the row of the walk's place current; false past the last one.
@@ -169,6 +178,7 @@ class RecordSort {
   const std::size_t memory_;
   const std::size_t recordLength_;
   const std::size_t maxEntryLength_;  // the longest entry of a record
+  const std::size_t orderEnd_;        // where the order's column ends in a record
 
   std::vector<char> records_;  // the runs' records while they are cut; then the runs' buffers
   std::vector<Item> items_;    // the order of all rows, when sorted in memory
@@ -180,6 +190,7 @@ class RecordSort {
   bool inMemory_ = false;
   std::size_t position_ = 0;  // in items_, when sorted in memory
   Item current_;
+  bool currentWhole_ = false;  // whether current_.record holds the whole record
   Shape shape_;
 };
 
