@@ -343,6 +343,9 @@ void RecordSort::SortInMemory() {
 struct RecordSort::Cutter {
   char* records = nullptr;  // room for perRun records, and kCopySlack bytes behind them
   std::vector<Item> items;
+  // The places of the run's records in the order: the low 32 bits of each (above them, a record's
+  // 32-bit key, where every record of the run has one).
+  std::vector<std::uint64_t> order;
   // Where each record of the run lies once stored, in file order, and where the last one ends:
   // a deleted record takes no bytes.
   std::vector<std::uint32_t> storedAt;
@@ -360,7 +363,8 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   // A cutter's stored records are placed by 32-bit offsets.
   const std::uint32_t perRun = static_cast<std::uint32_t>(std::max<std::size_t>(
       1, std::min<std::size_t>(
-             left / kCutters / (recordLength_ + sizeof(Item) + sizeof(std::uint32_t)),
+             left / kCutters /
+                 (recordLength_ + sizeof(Item) + sizeof(std::uint64_t) + sizeof(std::uint32_t)),
              (UINT32_MAX - kCopySlack) / recordLength_)));
   const std::size_t part = static_cast<std::size_t>(perRun) * recordLength_ + kCopySlack;
   // The records' memory serves the merge afterwards: each of two runs needs room for one entry
@@ -379,6 +383,7 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
     Cutter& cutter = cutters[c];
     cutter.records = records_.data() + c * part;
     cutter.items.reserve(perRun);
+    cutter.order.reserve(perRun);
     cutter.storedAt.assign(static_cast<std::size_t>(perRun) + 1, 0);
     cutter.stored.resize(recordLength_ + kCopySlack);
     cutter.blanks.assign((recordLength_ + 63) / 64 + 1, 0);
@@ -428,15 +433,36 @@ void RecordSort::CutRuns(Cutter& cutter, CutShared& shared) {
     char* const records = cutter.records;
     if (!file_.ReadSlots(static_cast<std::uint32_t>(first), count, records))
       throw Error(u"a record cannot be read");
-    cutter.items.clear();
-    for (std::uint32_t i = 0; i < count; ++i) {
+    // The run's order as places in it. Where every value of the run has a 32-bit key (whole
+    // numbers, dates, logicals), the key and the place make one integer to sort: equal keys
+    // then keep file order, as the slots do in the full order.
+    std::vector<std::uint64_t>& order = cutter.order;
+    order.clear();
+    bool compact = !order_.ComparesText();
+    const FieldInfo& field = order_.field();
+    for (std::uint32_t i = 0; i < count && compact; ++i) {
       const char* record = records + static_cast<std::size_t>(i) * recordLength_;
       if (record[0] == kDeletedMark) continue;
-      order_.Fill(cutter.items.emplace_back(), record, static_cast<std::uint32_t>(first + i));
+      std::uint32_t key = 0;
+      compact =
+          CompactOrderKey(field.type, std::string_view(record + field.offset, field.length), key);
+      order.push_back(std::uint64_t{key} << 32 | i);
     }
-    if (cutter.items.empty()) continue;
-    std::sort(cutter.items.begin(), cutter.items.end(),
-              [this](const Item& x, const Item& y) { return order_.Less(x, y); });
+    if (compact) {
+      std::sort(order.begin(), order.end());
+    } else {
+      cutter.items.clear();
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const char* record = records + static_cast<std::size_t>(i) * recordLength_;
+        if (record[0] == kDeletedMark) continue;
+        order_.Fill(cutter.items.emplace_back(), record, static_cast<std::uint32_t>(first + i));
+      }
+      std::sort(cutter.items.begin(), cutter.items.end(),
+                [this](const Item& x, const Item& y) { return order_.Less(x, y); });
+      order.clear();
+      for (const Item& item : cutter.items) order.push_back(item.slot - first);
+    }
+    if (order.empty()) continue;
     // The records are stored in file order, each packed behind the one before it in the run's
     // memory: a stored record is never longer than its record, so packing never reaches a record
     // not stored yet. Walking the memory in order is what keeps this fast; the sorted order
@@ -457,13 +483,14 @@ void RecordSort::CutRuns(Cutter& cutter, CutShared& shared) {
     const std::lock_guard<std::mutex> lock(shared.writing);
     Run run;
     run.begin = scratch_->Size() + written_;
-    for (const Item& item : cutter.items) {
-      const std::size_t i = item.slot - first;
+    for (const std::uint64_t place : order) {
+      const auto i = static_cast<std::uint32_t>(place);
+      const auto slot = static_cast<std::uint32_t>(first + i);
       const std::uint32_t at = storedAt[i];
       const auto storedLength = static_cast<std::uint16_t>(storedAt[i + 1] - at);
       if (writeBuffer_.size() - written_ < kEntryHeadBytes + storedLength) Flush(*scratch_);
       char* to = writeBuffer_.data() + written_;
-      std::memcpy(to, &item.slot, kSlotBytes);
+      std::memcpy(to, &slot, kSlotBytes);
       std::memcpy(to + kSlotBytes, &storedLength, sizeof storedLength);
       std::memcpy(to + kEntryHeadBytes, records + at, storedLength);
       written_ += kEntryHeadBytes + storedLength;
