@@ -6,6 +6,14 @@
 
 namespace ledgerix::platform {
 
+// Sets how the process's allocator treats large blocks, before anything else runs: each block of
+// 128 KB or more is mapped on its own and given back to the system when it is freed, from the
+// first such block on. Left to adjust that bound as it goes, the allocator keeps freed large
+// blocks in the heap of the thread that freed them, so that the memory a run takes would depend
+// on which thread happened to allocate first. Does nothing where the allocator has no such
+// setting.
+void SettleLargeAllocations();
+
 // The command-line parameters after the program name, as text.
 std::vector<std::u16string> CommandLineParameters(int argc, char** argv);
 

@@ -6,7 +6,18 @@
 
 #include "base/unicode.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace ledgerix::platform {
+
+void SettleLargeAllocations() {
+#if defined(__GLIBC__)
+  // Setting the bound also stops glibc from raising it whenever a mapped block is freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 std::vector<std::u16string> CommandLineParameters(int argc, char** argv) {
   std::vector<std::u16string> params;

@@ -8,6 +8,10 @@
 
 namespace ledgerix::platform {
 
+void SettleLargeAllocations() {
+  // The Windows heap has no such setting.
+}
+
 std::vector<std::u16string> CommandLineParameters(int argc, char** argv) {
   // The narrow arguments hold the ANSI code page's rendering of the command line, which loses
   // every letter outside it; the wide command line is split by the system's own rules instead.
