@@ -36,12 +36,12 @@ constexpr std::size_t kEntryHeadBytes = kSlotBytes + sizeof(std::uint16_t);
 // for b blanks. Longer stretches take several parts.
 constexpr std::size_t kMaxPart = 255;
 // Shorter runs of blanks stay among the bytes kept as they are: a count in their place would
-// save little more than the control bytes around it, and cost a segment more to restore.
+// save little more than the bytes of a part, and cost a part more to restore.
 constexpr std::size_t kMinBlankRun = 4;
 
-// Bytes are copied and blanks set sixteen at a time, so a copy may read and write up to this many
-// bytes past its end: buffers that are copied to or from have that much room behind them.
-constexpr std::size_t kCopySlack = RecordSort::kCopySlack;
+// Bytes are copied and blanks set sixteen at a time, so a copy may read and write up to
+// RecordSort::kCopySlack bytes past its end: buffers that are copied to or from have that much
+// room behind them.
 
 // Copies count bytes, and perhaps some of the kCopySlack bytes after them.
 void CopyWide(char* to, const char* from, std::size_t count) {
