@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,6 +117,43 @@ void VariedRow(const VariedTexts& texts, long i, long rows, int variant,
   }
 }
 
+// Upper-case hexadecimal digits of the low `digits` nibbles of x.
+std::string Hex(std::uint64_t x, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int d = digits - 1; d >= 0; --d, x >>= 4)
+    text[static_cast<std::size_t>(d)] = kDigits[x & 15];
+  return text;
+}
+
+// The row of form variant 3 whose K1 is i, from the same row in the layout of variant 2 (K1 to
+// K15, K16A, K16B, K17), in the order of RowColumns(3). It adds, fixed by K1 alone: a KSeF number
+// on a third of the revenue rows (the taxpayer's NIP, the row's date, random digits), the
+// counterparty's country and tax identifier on three rows in four (one of them in eight
+// German), a second revenue K9A on one revenue row in twenty and a second cost K14A on one cost
+// row in ten.
+void VariantThreeRow(const std::vector<std::string>& two, long i, std::vector<std::string>& row) {
+  const std::uint64_t h = Mix(static_cast<std::uint64_t>(i) ^ 0x5BD1E995u);
+  const bool revenue = !two[8].empty();
+  const bool cost = !two[13].empty();
+  std::string ksef, country, taxId, revenue2, cost2;
+  if (revenue && h % 3 == 0) {
+    ksef = "1234563218-" + two[1] + "-" + Hex(h >> 8, 6) + "-" + Hex(h >> 32, 6) + "-" +
+           Hex(h >> 56, 2);
+  }
+  if ((h >> 4) % 4 != 0) {
+    const bool german = (h >> 12) % 8 == 0;
+    country = german ? "DE" : "PL";
+    taxId = (german ? "DE" : "") + std::to_string(1'000'000'000 + (h >> 20) % 8'999'999'999);
+  }
+  if (revenue && (h >> 16) % 20 == 0)
+    revenue2 = Money(static_cast<long long>((h >> 24) % 99'900) + 100);
+  if (cost && (h >> 40) % 10 == 0) cost2 = Money(static_cast<long long>((h >> 44) % 49'900) + 100);
+  row.assign({two[0],  two[1],  two[2], ksef,    country,  taxId,   two[3],  two[4],
+              two[5],  two[6],  two[7], two[8],  revenue2, two[9],  two[10], two[11],
+              two[12], two[13], cost2,  two[14], two[15],  two[16], two[17]});
+}
+
 }  // namespace
 
 namespace {
@@ -143,16 +181,30 @@ void AddVariantTwoRowColumns(std::vector<DbfColumn>& columns, AmountWidth amount
 
 }  // namespace
 
-std::vector<DbfColumn> HeaderColumns() {
-  return {{"DWYTW", 'D', 8}, {"WARFORM", 'N', 1}, {"DOD", 'D', 8},
-          {"DDO", 'D', 8},   {"KODWAL", 'C', 3},  {"KODURZEDU", 'C', 4}};
+std::vector<DbfColumn> HeaderColumns(int variant) {
+  std::vector<DbfColumn> columns = {{"DWYTW", 'D', 8}, {"WARFORM", 'N', 1}, {"DOD", 'D', 8},
+                                    {"DDO", 'D', 8},   {"KODWAL", 'C', 3},  {"KODURZEDU", 'C', 4}};
+  if (variant == 3) columns.push_back({"CELZLOZ", 'N', 1});
+  return columns;
 }
 
-std::vector<DbfColumn> SubjectColumns() {
-  return {{"NAZWA", 'C', 120},   {"REGON", 'C', 14},    {"KODKRAJU", 'C', 2}, {"WOJEWODZ", 'C', 36},
-          {"POWIAT", 'C', 36},   {"GMINA", 'C', 36},    {"ULICA", 'C', 65},   {"NRDOMU", 'C', 9},
-          {"NRLOKALU", 'C', 10}, {"MIEJSCOW", 'C', 56}, {"KOD", 'C', 8},      {"POCZTA", 'C', 56},
-          {"NIP", 'C', 10}};
+std::vector<DbfColumn> SubjectColumns(int variant) {
+  std::vector<DbfColumn> columns = {
+      {"NAZWA", 'C', 120},   {"REGON", 'C', 14},    {"KODKRAJU", 'C', 2}, {"WOJEWODZ", 'C', 36},
+      {"POWIAT", 'C', 36},   {"GMINA", 'C', 36},    {"ULICA", 'C', 65},   {"NRDOMU", 'C', 9},
+      {"NRLOKALU", 'C', 10}, {"MIEJSCOW", 'C', 56}, {"KOD", 'C', 8},      {"POCZTA", 'C', 56},
+      {"NIP", 'C', 10}};
+  if (variant == 3) {
+    for (const DbfColumn& c : std::initializer_list<DbfColumn>{{"IMIE", 'C', 30},
+                                                               {"NAZWISKO", 'C', 81},
+                                                               {"DATAUR", 'D', 8},
+                                                               {"EMAIL", 'C', 60},
+                                                               {"TELEFON", 'C', 16},
+                                                               {"KASOWY", 'L', 1},
+                                                               {"ROLNIK", 'N', 1}})
+      columns.push_back(c);
+  }
+  return columns;
 }
 
 std::vector<DbfColumn> InfoColumns(AmountWidth amounts) {
@@ -170,6 +222,16 @@ std::vector<DbfColumn> InventoryColumns(AmountWidth amounts) {
 }
 
 std::vector<DbfColumn> RowColumns(int variant, AmountWidth amounts) {
+  if (variant == 3) {
+    std::vector<DbfColumn> columns = {{"K1", 'N', 9},    {"K2", 'D', 8},    {"K3A", 'C', 20},
+                                      {"K3B", 'C', 36},  {"K4A", 'C', 2},   {"K4B", 'C', 20},
+                                      {"K5A", 'C', 100}, {"K5B", 'C', 100}, {"K6", 'C', 100}};
+    for (const char* name :
+         {"K7", "K8", "K9", "K9A", "K10", "K11", "K12", "K13", "K14", "K14A", "K15"})
+      columns.push_back(Amount(name, amounts));
+    AddVariantTwoRowColumns(columns, amounts);
+    return columns;
+  }
   std::vector<DbfColumn> columns = CommonRowColumns(amounts);
   if (variant == 1) {
     columns.push_back({"K16", 'C', 100});
@@ -192,19 +254,38 @@ void WriteLedger(const LedgerOptions& o) {
   if (!dir.empty()) std::filesystem::create_directories(dir);
   const int s = o.standard;
   {
-    DbfWriter t(HeaderColumns(), dir + "KPNAGL.dbf", o.languageDriver);
+    DbfWriter t(HeaderColumns(o.variant), dir + "KPNAGL.dbf", o.languageDriver);
     if (!o.emptyHeader) {
       t.AddRow({DbfWriter::Date(2024, 2, 1), std::to_string(o.warform < 0 ? o.variant : o.warform),
-                DbfWriter::Date(2024, 1, 1), DbfWriter::Date(2024, 1, 31), "PLN", "1471"});
+                DbfWriter::Date(2024, 1, 1), DbfWriter::Date(2024, 1, 31), "PLN", "1471", "1"});
     }
     t.Finish();
   }
   {
-    DbfWriter t(SubjectColumns(), dir + "KPPODM1.dbf", o.languageDriver);
-    t.AddRow({Encode("Zakład Usług Różnych Łukasz Żółć", s), "123456785", "PL",
-              Encode("mazowieckie", s), Encode("Łódź", s), Encode("Śródmieście", s),
-              Encode("Źródlana", s), "12", "3", Encode("Łódź", s), "90-001", Encode("Łódź", s),
-              "1234563218"});
+    DbfWriter t(SubjectColumns(o.variant), dir + "KPPODM1.dbf", o.languageDriver);
+    std::vector<std::string> subject = {Encode("Zakład Usług Różnych Łukasz Żółć", s),
+                                        "123456785",
+                                        "PL",
+                                        Encode("mazowieckie", s),
+                                        Encode("Łódź", s),
+                                        Encode("Śródmieście", s),
+                                        Encode("Źródlana", s),
+                                        "12",
+                                        "3",
+                                        Encode("Łódź", s),
+                                        "90-001",
+                                        Encode("Łódź", s),
+                                        "1234563218"};
+    if (o.variant == 3 && !o.company) {
+      // A person who keeps the ledger by the cash method.
+      subject.insert(subject.end(),
+                     {Encode("Łukasz", s), Encode("Żółć", s), DbfWriter::Date(1980, 5, 17),
+                      "lukasz.zolc@example.com", "+48 600 100 200", "T", "0"});
+    } else if (o.variant == 3) {
+      // A company: no person's names; a farmer's ledger.
+      subject.insert(subject.end(), {"", "", "", "biuro@example.com", "", "F", "1"});
+    }
+    t.AddRow(subject);
     t.Finish();
   }
   {
@@ -215,7 +296,7 @@ void WriteLedger(const LedgerOptions& o) {
     }
     t.Finish();
   }
-  if (o.variant == 2) {
+  if (o.variant == 2 || o.variant == 3) {
     DbfWriter t(InventoryColumns(), dir + "KPSPIS.dbf", o.languageDriver);
     t.AddRow({"1", DbfWriter::Date(2024, 1, 1), Money(500000)});
     t.AddRow({"2", DbfWriter::Date(2024, 1, 31), Money(750025)});
@@ -227,9 +308,12 @@ void WriteLedger(const LedgerOptions& o) {
   const std::string address = Encode("ul. Żeromskiego 5, 25-001 Kielce", s);
   const std::string description = Encode("Sprzedaż usług księgowych", s);
   const VariedTexts texts(o.varied ? s : 3);
-  std::vector<std::string> row(columns.size());
+  // Variant 3 is filled as variant 2 and then laid out as its own.
+  const int filled = o.variant == 3 ? 2 : o.variant;
+  std::vector<std::string> row(RowColumns(filled).size());
+  std::vector<std::string> three;
   const auto fill = [&](long i) {
-    if (o.varied) return VariedRow(texts, i, o.rows, o.variant, row);
+    if (o.varied) return VariedRow(texts, i, o.rows, filled, row);
     row[0] = std::to_string(i);
     row[1] = DbfWriter::Date(2024, 1, static_cast<int>(1 + (i - 1) % 31));
     row[2] = std::string("FV/").append(std::to_string(i)).append("/2024");
@@ -238,7 +322,7 @@ void WriteLedger(const LedgerOptions& o) {
     row[5] = description;
     for (int k = 7; k <= 15; ++k)
       row[static_cast<std::size_t>(k - 1)] = k == 7 || k == 9 ? Money(i * 12345 % 1000000) : "";
-    if (o.variant == 1) {
+    if (filled == 1) {
       row[15] = i % 10 == 0 ? Encode("Uwagi do zapisu", s) : "";
     } else {
       row[15] = i % 10 == 0 ? Encode("Badania i rozwój", s) : "";
@@ -257,12 +341,15 @@ void WriteLedger(const LedgerOptions& o) {
   // Deleted rows follow the first rows, or in a varied ledger are spread through the table.
   const long spacing = o.varied && o.deleted > 0 ? std::max(1L, o.rows / o.deleted) : 1;
   for (long n = 1; n <= o.rows; ++n) {
-    fill(o.shuffle ? static_cast<long>(order[static_cast<std::size_t>(n - 1)]) : n);
-    t.AddRow(row);
+    const long k1 = o.shuffle ? static_cast<long>(order[static_cast<std::size_t>(n - 1)]) : n;
+    fill(k1);
+    if (o.variant == 3) VariantThreeRow(row, k1, three);
+    const std::vector<std::string>& written = o.variant == 3 ? three : row;
+    t.AddRow(written);
     // Deleted rows in between, which the converter must skip.
     if (deleted > 0 && n % spacing == 0) {
       --deleted;
-      t.AddRow(row, true);
+      t.AddRow(written, true);
     }
   }
   t.Finish();

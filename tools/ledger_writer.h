@@ -8,10 +8,11 @@
 
 namespace ledgerix::tools {
 
-// A sample KPIR ledger: KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for form variant 2, KPSPIS.
+// A sample KPIR ledger: KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for form variants 2 and 3,
+// KPSPIS.
 struct LedgerOptions {
   std::string dir;   // where the tables go
-  int variant = 1;   // the form variant whose tables are written (1 or 2)
+  int variant = 1;   // the form variant whose tables are written (1, 2 or 3)
   int warform = -1;  // the "WARFORM" stored in the header table; -1: the variant
   long rows = 20;    // rows of KPWIERSZ
   int standard =
@@ -28,6 +29,8 @@ struct LedgerOptions {
   bool varied = false;
   // Rows written in a fixed pseudo-random order of K1 instead of ascending K1.
   bool shuffle = false;
+  // Form variant 3: the taxpayer is a company rather than a person.
+  bool company = false;
 };
 
 // The length and decimals of a table's amount columns.
@@ -39,8 +42,11 @@ struct AmountWidth {
 // The columns of the ledger's tables, as the ledger writer writes them: the header table KPNAGL,
 // the subject table KPPODM1, the info table KPINFO, the inventory table KPSPIS and the rows table
 // KPWIERSZ of a form variant. Tables of tests that store wider amounts give their width.
-std::vector<DbfColumn> HeaderColumns();
-std::vector<DbfColumn> SubjectColumns();
+// Variant 3 adds its own columns: CELZLOZ to the header; IMIE, NAZWISKO, DATAUR, EMAIL,
+// TELEFON, KASOWY and ROLNIK to the subject; and rows of K1, K2, K3A, K3B, K4A, K4B, K5A, K5B,
+// K6, K7 to K15 with K9A after K9 and K14A after K14, K16A, K16B and K17.
+std::vector<DbfColumn> HeaderColumns(int variant = 1);
+std::vector<DbfColumn> SubjectColumns(int variant = 1);
 std::vector<DbfColumn> InfoColumns(AmountWidth amounts = {});
 std::vector<DbfColumn> InventoryColumns(AmountWidth amounts = {});
 std::vector<DbfColumn> RowColumns(int variant, AmountWidth amounts = {});

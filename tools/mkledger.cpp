@@ -1,8 +1,10 @@
-// mkledger DIR [--variant 1|2] [--rows N] [--standard 1-4] [--deleted N] [--varied] [--shuffle]:
-// writes a sample KPIR ledger (KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for variant 2, KPSPIS) into
-// DIR, with the Polish letters of its texts in the given character standard. --varied gives rows
-// of varied contractors, descriptions and amounts (deleted rows spread among them); --shuffle
-// writes the rows in a fixed pseudo-random order of K1. --help prints the usage.
+// mkledger DIR [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted N] [--varied] [--shuffle]
+// [--company]: writes a sample KPIR ledger (KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for variants 2
+// and 3, KPSPIS) into DIR, with the Polish letters of its texts in the given character standard.
+// --varied gives rows of varied contractors, descriptions and amounts (deleted rows spread among
+// them); --shuffle writes the rows in a fixed pseudo-random order of K1. A variant-3 ledger has a
+// person as taxpayer, or with --company a company, and KSeF numbers, counterparties' tax
+// identifiers and second revenues and costs on some rows. --help prints the usage.
 //
 // Exit codes: 0 written, 1 the tables could not be written, 2 the arguments are wrong (the reason
 // on standard error, nothing written).
@@ -19,8 +21,8 @@ namespace {
 using Options = ledgerix::tools::LedgerOptions;
 
 constexpr const char* kUsage =
-    "usage: mkledger DIR [--variant 1|2] [--rows N] [--standard 1-4] [--deleted N] [--varied] "
-    "[--shuffle]\n"
+    "usage: mkledger DIR [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted N] [--varied] "
+    "[--shuffle] [--company]\n"
     "       mkledger --help\n";
 
 // Rows and deleted rows beyond this are no sample a disk would hold.
@@ -41,15 +43,15 @@ std::string Parse(int argc, char** argv, Options& o) {
   if (o.dir.empty() || o.dir.starts_with("-")) return "the first argument is the directory";
   for (int i = 2; i < argc; ++i) {
     const std::string name = argv[i];
-    if (name == "--varied" || name == "--shuffle") {
-      (name == "--varied" ? o.varied : o.shuffle) = true;
+    if (name == "--varied" || name == "--shuffle" || name == "--company") {
+      (name == "--varied" ? o.varied : name == "--shuffle" ? o.shuffle : o.company) = true;
       continue;
     }
     struct Limits {
       const char* name;
       long least, most;
     };
-    const Limits known[] = {{"--variant", 1, 2},
+    const Limits known[] = {{"--variant", 1, 3},
                             {"--rows", 0, kMostRows},
                             {"--standard", 1, 4},
                             {"--deleted", 0, kMostRows}};

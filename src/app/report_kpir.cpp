@@ -137,6 +137,13 @@ DateTime Teraz() {
 }  // namespace
 
 std::u16string AtrybutyKorzenia(std::uint8_t warForm) {
+  if (warForm == 3) {
+    // Variant 3 declares only what it uses: its own namespace and the common structures of
+    // 2022 that type the taxpayer's identification.
+    return u"xmlns:etd^" +
+           Uri(build::kHostSchemas, u"/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/") +
+           u"|xmlns^" + Uri(build::kHostForms, u"/wzor/2024/10/30/10302/");
+  }
   const bool pierwszy = warForm == 1;
   return u"xmlns:xsi^" + Uri(build::kHostW3c, u"/2001/XMLSchema-instance") +  //
          u"|xmlns:etd^" +
@@ -157,7 +164,8 @@ bool TRaport_KPIR::OtworzBazy_KPIR() {
   WarForm = static_cast<std::uint8_t>(fmdm->mdNagl.FieldByName(u"WARFORM").AsInteger());
   wynik = OtworzBaze(fmdm->mdInfo, u"KPINFO.dbf", u"LP", Sciezka);
   if (wynik) wynik = OtworzBaze(fmdm->mdWiersz, u"KPWIERSZ.dbf", u"K1", Sciezka);
-  if (wynik && WarForm == 2) wynik = OtworzBaze(fmdm->mdSpis, u"KPSPIS.dbf", u"LP", Sciezka);
+  if (wynik && (WarForm == 2 || WarForm == 3))
+    wynik = OtworzBaze(fmdm->mdSpis, u"KPSPIS.dbf", u"LP", Sciezka);
   BazyOtwarte = wynik;
   return wynik;
 }

@@ -14,8 +14,8 @@ class TRaport_KPIR : public TRaport {
  public:
   using TRaport::TRaport;
 
-  // Reads the form variant and opens KPINFO, KPWIERSZ and, for variant 2, KPSPIS; a table that
-  // cannot be opened is logged (1203).
+  // Reads the form variant and opens KPINFO, KPWIERSZ and, for variants 2 and 3, KPSPIS; a
+  // table that cannot be opened is logged (1203).
   bool OtworzBazy_KPIR();
   // Makes the output directory, writes the document section by section and saves it with the
   // report file; logs the outcome.
@@ -26,7 +26,8 @@ class TRaport_KPIR : public TRaport {
   std::uint8_t WarForm = 0;
 };
 
-// The root element's attribute list for a form variant: namespaces and schema location.
+// The root element's attribute list for a form variant: namespaces and, for every variant but
+// 3, the schema location.
 std::u16string AtrybutyKorzenia(std::uint8_t warForm);
 
 // The error that ends a report run, with the log entry that records it.

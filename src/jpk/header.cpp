@@ -93,7 +93,10 @@ bool TNaglowek::Zapisz2XML(TXML& Plik) const {
   if (KodFormularza == u"JPK_VAT" && WariantJakoLiczba(WariantFormularza) >= 3) {
     Plik.AddField(u"NazwaSystemu", u"Norvalis VEXOR", u"");
   } else {
-    if (!(KodFormularza == u"JPK_FA" && WariantJakoLiczba(WariantFormularza) >= 3)) {
+    // Variant 3 of JPK_PKPIR has no currency; the variant text is compared, not read, since
+    // every other variant of that code keeps the currency whatever its text.
+    if (!(KodFormularza == u"JPK_FA" && WariantJakoLiczba(WariantFormularza) >= 3) &&
+        !(KodFormularza == u"JPK_PKPIR" && WariantFormularza == u"3")) {
       Plik.AddField(u"DomyslnyKodWaluty", DomyslnyKodWaluty, u"");
     }
     Plik.AddField(u"KodUrzedu", KodUrzedu, u"");

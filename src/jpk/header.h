@@ -12,10 +12,11 @@ class TXML;
 
 // The document header: the "Naglowek" element, written under whatever element is open.
 //
-// Besides "JPK_PKPIR" it knows how the headers of "JPK_VAT" and "JPK_FA" change from form
-// variant 3 on. The values are stored as given; the form code, the variant, the currency code
-// and the tax office code are written exactly as stored (blanks kept), and only the attribute
-// list of "KodFormularza" is converted to the document's letters.
+// Besides "JPK_PKPIR", whose variant 3 has no currency code, it knows how the headers of
+// "JPK_VAT" and "JPK_FA" change from form variant 3 on. The values are stored as given; the form
+// code, the variant, the currency code and the tax office code are written exactly as stored
+// (blanks kept), and only the attribute list of "KodFormularza" is converted to the document's
+// letters.
 class TNaglowek {
  public:
   TNaglowek(std::u16string_view aKodFormularza, std::u16string_view aWariantFormularza,

@@ -5,8 +5,8 @@
 
 namespace ledgerix {
 
-void TSpis::Zapisz2XML(TXML& Plik) {
-  Plik.AddNode(u"PKPIRSpis", u"typ^G");
+void TSpis::Zapisz2XML(TXML& Plik, bool zTypem) {
+  Plik.AddNode(u"PKPIRSpis", zTypem ? u"typ^G" : u"");
   DataJPK(P5A, wartosc_);
   Plik.AddField(u"P_5A", wartosc_, u"");
   KwotaJPK(P5B, wartosc_);
@@ -14,14 +14,15 @@ void TSpis::Zapisz2XML(TXML& Plik) {
   Plik.ParentNode();
 }
 
-TSpisy::TSpisy(TUniTable& aTabWierszy) : Wiersz(DzisiejszaData(), 0), TabWierszy(aTabWierszy) {}
+TSpisy::TSpisy(TUniTable& aTabWierszy, bool zTypem)
+    : Wiersz(DzisiejszaData(), 0), TabWierszy(aTabWierszy), ZTypem(zTypem) {}
 
 bool TSpisy::Zapisz2XML(TXML& Plik) {
   TabWierszy.First();
   while (!TabWierszy.Eof()) {
     Wiersz.Ustaw(TabWierszy.FieldByName(u"P5A").AsDateTime(),
                  TabWierszy.FieldByName(u"P5B").AsCurrency());
-    Wiersz.Zapisz2XML(Plik);
+    Wiersz.Zapisz2XML(Plik, ZTypem);
     TabWierszy.Next();
   }
   return true;

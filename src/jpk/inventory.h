@@ -20,9 +20,10 @@ class TSpis {
     return true;
   }
 
-  // Writes one "PKPIRSpis" element (attribute typ="G") with "P_5A" and "P_5B" and closes it
-  // again. Errors of the writer and of the value formats pass through, leaving it open.
-  void Zapisz2XML(TXML& Plik);
+  // Writes one "PKPIRSpis" element (with `zTypem`, the attribute typ="G") with "P_5A" and
+  // "P_5B" and closes it again. Errors of the writer and of the value formats pass through,
+  // leaving it open.
+  void Zapisz2XML(TXML& Plik, bool zTypem = true);
 
   DateTime P5A = 0;
   Amount P5B = 0;
@@ -31,13 +32,14 @@ class TSpis {
   std::u16string wartosc_;  // reused for every write
 };
 
-// The inventory of form variant 2: one "PKPIRSpis" element per record of the inventory table,
-// in the table's order, through one reused entry holder. The table is borrowed and must be
-// open. The entries are neither counted nor summed.
+// The inventory of form variants 2 and 3: one "PKPIRSpis" element per record of the inventory
+// table, in the table's order, through one reused entry holder. The table is borrowed and must
+// be open. The entries are neither counted nor summed.
 class TSpisy {
  public:
-  // The holder starts with today's date and the amount 0.
-  explicit TSpisy(TUniTable& aTabWierszy);
+  // The holder starts with today's date and the amount 0. Without `zTypem` (variant 3) the
+  // elements have no attribute.
+  explicit TSpisy(TUniTable& aTabWierszy, bool zTypem = true);
 
   // Writes every entry; always true (an empty table writes nothing). An error of an entry ends
   // the walk and passes through; the entries before it stay in the document.
@@ -48,6 +50,7 @@ class TSpisy {
  private:
   TSpis Wiersz;
   TUniTable& TabWierszy;
+  bool ZTypem;
 };
 
 }  // namespace ledgerix

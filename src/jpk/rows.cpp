@@ -60,12 +60,16 @@ void TWierszK15::UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK
   K15 = aK15;
 }
 
-void TWierszK15::PrzygotujK15(TPaczkaWierszy& paczka) {
+void TWierszK15::PrzygotujK1K2(TPaczkaWierszy& paczka) {
   paczka.Zacznij();
   LiczbaTekst(K1, wartosc_);
   paczka.Dodaj(u"K_1", wartosc_);
   DataJPK(K2, wartosc_);
   paczka.Dodaj(u"K_2", wartosc_);
+}
+
+void TWierszK15::PrzygotujK15(TPaczkaWierszy& paczka) {
+  PrzygotujK1K2(paczka);
   DodajTekst(paczka, u"K_3", K3, false);
   DodajTekst(paczka, u"K_4", K4, false);
   DodajTekst(paczka, u"K_5", K5, false);
@@ -132,15 +136,17 @@ void TPaczkaWierszy::DodajKwote(std::u16string_view nazwa, Amount kwota) {
   DodajLisc(nazwa, true);
 }
 
-void TPaczkaWierszy::Zamknij(Amount przychod) {
-  wiersze_.push_back({zaczety_, liscie_.size(), tekstyZaczete_, przychod});
+void TPaczkaWierszy::Zamknij(Amount przychod, std::optional<Amount> przychod2) {
+  wiersze_.push_back({zaczety_, liscie_.size(), tekstyZaczete_, przychod, przychod2.value_or(0),
+                      przychod2.has_value()});
   zaczety_ = liscie_.size();
   tekstyZaczete_ = teksty_.size();
 }
 
-void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz) const {
+void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz,
+                                std::u16string_view atrybuty) const {
   const Wiersz& w = wiersze_[wiersz];
-  Plik.AddNode(u"PKPIRWiersz", u"typ^G");
+  Plik.AddNode(u"PKPIRWiersz", atrybuty);
   const std::u16string_view teksty = teksty_;
   std::size_t poczatek = w.teksty;  // of the row's next text
   for (std::size_t i = w.pierwszy; i < w.koniec; ++i) {

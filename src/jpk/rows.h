@@ -18,7 +18,7 @@
 namespace ledgerix {
 
 // Row elements ready for the document: for each row its leaves (names and texts, in document
-// order) and its revenue for the sum. The texts of all rows lie end to end in one buffer, which
+// order) and its revenue for the sums. The texts of all rows lie end to end in one buffer, which
 // keeps its storage from one use to the next.
 class TPaczkaWierszy {
  public:
@@ -33,14 +33,19 @@ class TPaczkaWierszy {
   // Appends the leaf `nazwa` with a text of the character standard, its letters converted for
   // the document as TekstXML converts them.
   void DodajTekstXML(std::u16string_view nazwa, std::u16string_view tekst, std::int32_t standard);
-  void Zamknij(Amount przychod);
+  // Ends the row with its revenue and, where the row wrote a second revenue ("K_9A"), that one.
+  void Zamknij(Amount przychod, std::optional<Amount> przychod2 = std::nullopt);
 
   // The finished rows.
   std::size_t Wiersze() const { return wiersze_.size(); }
   Amount Przychod(std::size_t wiersz) const { return wiersze_[wiersz].przychod; }
-  // Writes row `wiersz` as a "PKPIRWiersz" element (attribute typ="G") with its leaves, and
-  // closes it. Errors pass through, leaving the element open.
-  void Zapisz2XML(TXML& Plik, std::size_t wiersz) const;
+  std::optional<Amount> Przychod2(std::size_t wiersz) const {
+    const Wiersz& w = wiersze_[wiersz];
+    return w.zPrzychodem2 ? std::optional<Amount>(w.przychod2) : std::nullopt;
+  }
+  // Writes row `wiersz` as a "PKPIRWiersz" element with the attribute list `atrybuty` and its
+  // leaves, and closes it. Errors pass through, leaving the element open.
+  void Zapisz2XML(TXML& Plik, std::size_t wiersz, std::u16string_view atrybuty) const;
 
  private:
   // A leaf: its name, and where its text ends; an amount is kept among the texts as the four
@@ -56,6 +61,8 @@ class TPaczkaWierszy {
     std::size_t pierwszy, koniec;  // leaves
     std::size_t teksty;            // where its first text begins
     Amount przychod;
+    Amount przychod2;
+    bool zPrzychodem2;
   };
   std::u16string teksty_;
   std::vector<Lisc> liscie_;
@@ -129,6 +136,8 @@ class TWierszK15 {
 
   // Starts a row in the batch with the leaves "K_1" to "K_15".
   void PrzygotujK15(TPaczkaWierszy& paczka);
+  // Starts a row in the batch with the leaves "K_1" and "K_2" only.
+  void PrzygotujK1K2(TPaczkaWierszy& paczka);
 
   // Adds the leaf `nazwa` with the text trimmed of blanks and control characters and its Polish
   // letters converted for the document. With `tylkoNiepusty` a text that trims to nothing adds
@@ -136,12 +145,13 @@ class TWierszK15 {
   void DodajTekst(TPaczkaWierszy& paczka, std::u16string_view nazwa, std::u16string_view tekst,
                   bool tylkoNiepusty);
 
-  // Writes the one row that `przygotuj` puts into the holder's own batch.
+  // Writes the one row that `przygotuj` puts into the holder's own batch, with the attribute
+  // list `atrybuty`.
   template <class Przygotuj>
-  void ZapiszJeden(TXML& Plik, Przygotuj przygotuj) {
+  void ZapiszJeden(TXML& Plik, std::u16string_view atrybuty, Przygotuj przygotuj) {
     jeden_.Wyczysc();
     przygotuj(jeden_);
-    jeden_.Zapisz2XML(Plik, 0);
+    jeden_.Zapisz2XML(Plik, 0, atrybuty);
   }
 
  private:
@@ -161,9 +171,10 @@ void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 // of Amount.
 void DodajDoSumy(Amount& suma, Amount kwota);
 
-// The walk that the rows writers of both variants share. `Wiersz_` is the row holder type: its
+// The walk that the rows writers of every variant share. `Wiersz_` is the row holder type: its
 // `Pola` are its columns of the table, `Wczytaj(const Pola&)` reads the current record into it,
-// and `Przygotuj(TPaczkaWierszy&)` appends its element's row to a batch.
+// `Przygotuj(TPaczkaWierszy&)` appends its element's row to a batch, and `kAtrybuty` is the
+// attribute list of its row elements.
 template <class Wiersz_>
 class TWierszeWspolne {
  public:
@@ -191,8 +202,12 @@ class TWierszeWspolne {
     });
     while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
       for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
-        paczka->Zapisz2XML(Plik, i);
+        paczka->Zapisz2XML(Plik, i, Wiersz_::kAtrybuty);
         DodajDoSumy(SumaPrzychodow, paczka->Przychod(i));
+        if (const std::optional<Amount> przychod2 = paczka->Przychod2(i)) {
+          DodajDoSumy(SumaPrzychodow2, *przychod2);
+          ZPrzychodem2 = true;
+        }
         ++LiczbaWierszy;
       }
     }
@@ -202,6 +217,10 @@ class TWierszeWspolne {
   // The rows written completely since creation, and the sum of their "K9".
   std::int32_t DajLWierszy() const { return LiczbaWierszy; }
   Amount DajSumPrzych() const { return SumaPrzychodow; }
+  // The sum of the second revenue ("K_9A") of those rows, when at least one of them wrote it.
+  std::optional<Amount> DajSumPrzych2() const {
+    return ZPrzychodem2 ? std::optional<Amount>(SumaPrzychodow2) : std::nullopt;
+  }
 
  private:
   // The holder is written by the preparing thread, the counts by the writing one: each on
@@ -210,6 +229,8 @@ class TWierszeWspolne {
   TUniTable& TabWierszy;
   alignas(64) std::int32_t LiczbaWierszy = 0;
   Amount SumaPrzychodow = 0;
+  Amount SumaPrzychodow2 = 0;
+  bool ZPrzychodem2 = false;
 };
 
 }  // namespace ledgerix

@@ -37,7 +37,7 @@ void TWiersz::Przygotuj(TPaczkaWierszy& paczka) {
 }
 
 void TWiersz::Zapisz2XML(TXML& Plik) {
-  ZapiszJeden(Plik, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
+  ZapiszJeden(Plik, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

@@ -40,6 +40,8 @@ class TWiersz : public TWierszK15 {
   // Writes that element. An error of a value passes through before the element is opened; one
   // of the document passes through, leaving it open.
   void Zapisz2XML(TXML& Plik);
+  // The attribute list of the row element.
+  static constexpr std::u16string_view kAtrybuty = u"typ^G";
 
   std::u16string K16;
 };

@@ -50,7 +50,7 @@ void TWiersz2::Przygotuj(TPaczkaWierszy& paczka) {
 }
 
 void TWiersz2::Zapisz2XML(TXML& Plik) {
-  ZapiszJeden(Plik, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
+  ZapiszJeden(Plik, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

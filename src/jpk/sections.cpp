@@ -1,6 +1,7 @@
 #include "jpk/sections.h"
 
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "base/unicode.h"
@@ -10,7 +11,9 @@
 #include "jpk/inventory.h"
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
+#include "jpk/rows3.h"
 #include "jpk/subject.h"
+#include "jpk/subject3.h"
 #include "support/text.h"
 #include "xml/document.h"
 
@@ -18,14 +21,49 @@ namespace ledgerix {
 
 namespace {
 
+// The purpose of a variant-3 document: the column's number, 1 (a first submission) when the
+// column is missing or blank. A value that cannot be read counts as blank, and is noted as such.
+std::int32_t CelZlozenia(TUniTable& n) {
+  const TField* pole = n.FindField(u"CELZLOZ");
+  if (pole == nullptr) return 1;
+  const std::int32_t cel = pole->AsInteger();
+  return pole->IsNull() ? 1 : cel;
+}
+
 void ZapiszNaglowek(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia, TUniTable& n) {
   const DateTime od = n.FieldByName(u"DOD").AsDateTime();
   const DateTime do_ = n.FieldByName(u"DDO").AsDateTime();
-  const std::u16string waluta = n.FieldByName(u"KODWAL").AsString();
+  // Variant 3 has no currency, so its column is not read.
+  const std::u16string waluta = warForm == 3 ? u"" : n.FieldByName(u"KODWAL").AsString();
   const std::u16string urzad = n.FieldByName(u"KODURZEDU").AsString();
-  TNaglowek(u"JPK_PKPIR", Utf8ToUtf16(std::to_string(warForm)), u"1-0", 1, dataWytworzenia, od, do_,
-            waluta, urzad)
+  const std::int32_t cel = warForm == 3 ? CelZlozenia(n) : 1;
+  TNaglowek(u"JPK_PKPIR", Utf8ToUtf16(std::to_string(warForm)), u"1-0", cel, dataWytworzenia, od,
+            do_, waluta, urzad)
       .Zapisz2XML(Plik);
+}
+
+// The text of a column that may be missing; empty when it is.
+std::u16string Opcjonalna(TUniTable& tabela, std::u16string_view kolumna) {
+  const TField* pole = tabela.FindField(kolumna);
+  return pole != nullptr ? pole->AsString() : std::u16string();
+}
+
+// A flag column that may be missing: set when it holds true or the number 1.
+bool Flaga(TUniTable& tabela, std::u16string_view kolumna) {
+  const TField* pole = tabela.FindField(kolumna);
+  return pole != nullptr && pole->AsInteger() == 1;
+}
+
+void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {
+  const std::u16string nip = tabela.FieldByName(u"NIP").AsString();
+  const std::u16string nazwa = tabela.FieldByName(u"NAZWA").AsString();
+  const TField* dataUr = tabela.FindField(u"DATAUR");
+  TPodmiot3 podmiot(nip, nazwa, Opcjonalna(tabela, u"IMIE"), Opcjonalna(tabela, u"NAZWISKO"),
+                    dataUr != nullptr ? dataUr->AsDateTime() : 0, Opcjonalna(tabela, u"EMAIL"),
+                    Opcjonalna(tabela, u"TELEFON"), Flaga(tabela, u"KASOWY"),
+                    Flaga(tabela, u"ROLNIK"));
+  podmiot.UstawStandard(StandardTabeli(tabela.NamesCodePage()));
+  podmiot.Zapisz2XML(Plik);
 }
 
 void ZapiszPodmiot(TXML& Plik, std::uint8_t warForm, TUniTable& tabela) {
@@ -43,14 +81,21 @@ void ZapiszPodmiot(TXML& Plik, std::uint8_t warForm, TUniTable& tabela) {
   podmiot.Zapisz2XML(Plik);
 }
 
-// The rows of the variant's writer, then their count and revenue sum.
+// The rows of the variant's writer, then their count and revenue sum, and the sum of the second
+// revenue when a row wrote one.
 template <class Wiersze>
 void ZapiszWiersze(TXML& Plik, TUniTable& tabela) {
   Wiersze wiersze(tabela);
   wiersze.Zapisz2XML(Plik);
-  TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", wiersze.DajLWierszy(), u"SumaPrzychodow",
-            wiersze.DajSumPrzych())
-      .Zapisz2XML(Plik);
+  if (const std::optional<Amount> suma2 = wiersze.DajSumPrzych2()) {
+    TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", wiersze.DajLWierszy(), u"SumaPrzychodow",
+              wiersze.DajSumPrzych(), u"SumaPrzychodow2", *suma2)
+        .Zapisz2XML(Plik);
+  } else {
+    TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", wiersze.DajLWierszy(), u"SumaPrzychodow",
+              wiersze.DajSumPrzych())
+        .Zapisz2XML(Plik);
+  }
 }
 
 }  // namespace
@@ -58,13 +103,20 @@ void ZapiszWiersze(TXML& Plik, TUniTable& tabela) {
 void ZapiszSekcjeKPIR(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia,
                       const TTabeleKPIR& tabele, const TBrakInfo& brakInfo) {
   ZapiszNaglowek(Plik, warForm, dataWytworzenia, tabele.Nagl);
-  ZapiszPodmiot(Plik, warForm, tabele.Podm1);
-  const bool info =
-      warForm == 2 ? TInfo2(tabele.Info).Zapisz2XML(Plik) : TInfo(tabele.Info).Zapisz2XML(Plik);
+  if (warForm == 3) {
+    ZapiszPodmiot3(Plik, tabele.Podm1);
+  } else {
+    ZapiszPodmiot(Plik, warForm, tabele.Podm1);
+  }
+  // Variants 2 and 3 share the info element and the inventory; only 2 marks its entries.
+  const bool info = warForm == 2 || warForm == 3 ? TInfo2(tabele.Info).Zapisz2XML(Plik)
+                                                 : TInfo(tabele.Info).Zapisz2XML(Plik);
   if (!info && brakInfo) brakInfo(tabele.Info);
-  if (warForm == 2) TSpisy(tabele.Spis).Zapisz2XML(Plik);
+  if (warForm == 2 || warForm == 3) TSpisy(tabele.Spis, warForm == 2).Zapisz2XML(Plik);
   if (tabele.Wiersz.RecordCount() > 0) {
-    if (warForm == 2) {
+    if (warForm == 3) {
+      ZapiszWiersze<TWiersze3>(Plik, tabele.Wiersz);
+    } else if (warForm == 2) {
       ZapiszWiersze<TWiersze2>(Plik, tabele.Wiersz);
     } else {
       ZapiszWiersze<TWiersze>(Plik, tabele.Wiersz);

@@ -16,7 +16,7 @@ struct TTabeleKPIR {
   TUniTable& Nagl;    // the header: the period, the currency and the tax office
   TUniTable& Podm1;   // the taxpayer
   TUniTable& Info;    // "PKPIRInfo"
-  TUniTable& Spis;    // the inventory, read in form variant 2 only
+  TUniTable& Spis;    // the inventory, read in form variants 2 and 3 only
   TUniTable& Wiersz;  // the ledger rows
 };
 
@@ -26,10 +26,11 @@ using TBrakInfo = std::function<void(const TUniTable& tabInfo)>;
 
 // Writes the sections of the JPK_PKPIR document of form variant `warForm` under the current
 // element of `Plik` (the root), in the order of the schema: "Naglowek" made at
-// `dataWytworzenia`, "Podmiot1", "PKPIRInfo", in variant 2 one "PKPIRSpis" per inventory entry,
-// one "PKPIRWiersz" per ledger row and, when the rows table has records, "PKPIRCtrl" with the
-// rows written and the sum of their revenue. Errors of the writer, of the tables and of the
-// value formats pass through.
+// `dataWytworzenia`, "Podmiot1", "PKPIRInfo", in variants 2 and 3 one "PKPIRSpis" per inventory
+// entry, one "PKPIRWiersz" per ledger row and, when the rows table has records, "PKPIRCtrl" with
+// the rows written and the sum of their revenue (in variant 3 also the sum of the second revenue
+// when a row wrote one). A variant other than 1, 2 and 3 is written with the sections of
+// variant 1. Errors of the writer, of the tables and of the value formats pass through.
 void ZapiszSekcjeKPIR(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia,
                       const TTabeleKPIR& tabele, const TBrakInfo& brakInfo);
 

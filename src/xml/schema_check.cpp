@@ -71,8 +71,15 @@ void InitLibrary() {
 }
 
 const char* MainSchema(SchemaCheck::Form form) {
-  return form == SchemaCheck::Form::Variant1 ? "Schemat_JPK_PKPIR_v1-0.xsd"
-                                             : "Schemat_JPK_PKPIR(2)_v1-0.xsd";
+  switch (form) {
+    case SchemaCheck::Form::Variant1:
+      return "Schemat_JPK_PKPIR_v1-0.xsd";
+    case SchemaCheck::Form::Variant3:
+      return "Schemat_JPK_PKPIR(3)_v1-0.xsd";
+    case SchemaCheck::Form::Variant2:
+      break;
+  }
+  return "Schemat_JPK_PKPIR(2)_v1-0.xsd";
 }
 
 std::string_view View(const xmlChar* text) {
@@ -875,7 +882,8 @@ SchemaVerdict SchemaCheck::Finish() {
 }
 
 SchemaCheck::Form SchemaFormOf(std::uint8_t warForm) {
-  return warForm == 1 ? SchemaCheck::Form::Variant1 : SchemaCheck::Form::Variant2;
+  if (warForm == 1) return SchemaCheck::Form::Variant1;
+  return warForm == 3 ? SchemaCheck::Form::Variant3 : SchemaCheck::Form::Variant2;
 }
 
 namespace schemas {

@@ -55,7 +55,7 @@ struct SchemaVerdict {
 // starts with the first row of its first share, so a short document is checked by one.
 class SchemaCheck : public DocumentSink {
  public:
-  enum class Form { Variant1, Variant2 };
+  enum class Form { Variant1, Variant2, Variant3 };
   static constexpr std::size_t kShareRows = 256;
 
   // Starts the check; `keep` is the number of complaints described in full; `shareRows` 0
@@ -89,7 +89,8 @@ class SchemaCheck : public DocumentSink {
 };
 
 // The form variant whose schema a document with the namespaces of `warForm` is checked
-// against: those of variant 1 for 1, those of variant 2 for any other number.
+// against: those of variant 1 for 1, of variant 3 for 3, those of variant 2 for any other
+// number.
 SchemaCheck::Form SchemaFormOf(std::uint8_t warForm);
 
 }  // namespace ledgerix

@@ -31,7 +31,7 @@ TEST(Mkledger, ArgumentsAreCheckedBeforeAnythingIsWritten) {
       {{"ledger", "--rows", "-1"}, 2, false},
       {{"ledger", "--rows", "99999999999999999999"}, 2, false},
       {{"ledger", "--deleted", "x"}, 2, false},
-      {{"ledger", "--variant", "3"}, 2, false},
+      {{"ledger", "--variant", "4"}, 2, false},
       {{"ledger", "--standard", "0"}, 2, false},
       {{"ledger", "--standard", "5"}, 2, false},
       {{"ledger", "--varied", "--variant"}, 2, false},
@@ -50,17 +50,17 @@ TEST(Mkledger, ArgumentsAreCheckedBeforeAnythingIsWritten) {
 }
 
 TEST(Mkledger, GoodArgumentsWriteTheTablesOfTheVariant) {
-  for (const char* variant : {"1", "2"}) {
+  for (const char* variant : {"1", "2", "3"}) {
     SCOPED_TRACE(variant);
     const TempDir dir;
     const auto result = RunProgram(LEDGERIX_MKLEDGER,
                                    {"ledger", "--variant", variant, "--rows", "3", "--standard",
-                                    "2", "--deleted", "1", "--varied", "--shuffle"},
+                                    "2", "--deleted", "1", "--varied", "--shuffle", "--company"},
                                    dir.path());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardOutput + result.standardError, "");
     std::vector<std::string> tables = {"KPINFO.dbf", "KPNAGL.dbf", "KPPODM1.dbf"};
-    if (variant == std::string("2")) tables.push_back("KPSPIS.dbf");
+    if (variant != std::string("1")) tables.push_back("KPSPIS.dbf");
     tables.push_back("KPWIERSZ.dbf");
     EXPECT_EQ(testing_support::EntryNames(dir / "ledger"), tables);
   }

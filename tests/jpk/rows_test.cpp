@@ -271,7 +271,7 @@ TEST(RowPipeline, GivesEveryPreparedRowThenTheError) {
           for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
             if (static_cast<int>(written.size()) == c.readsUpTo) return;
             EXPECT_EQ(paczka->Przychod(i), static_cast<Amount>(written.size()));
-            paczka->Zapisz2XML(xml, i);
+            paczka->Zapisz2XML(xml, i, u"typ^G");
             written.push_back(std::to_string(written.size()));
           }
         }

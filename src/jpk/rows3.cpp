@@ -1,0 +1,103 @@
+#include "jpk/rows3.h"
+
+#include "jpk/formats.h"
+
+namespace ledgerix {
+
+namespace {
+
+// The column of this variant, or else the one of variant 2 that holds the same value.
+TField& Kolumna(TUniTable& tabela, std::u16string_view nazwa, std::u16string_view zastepcza) {
+  if (TField* pole = tabela.FindField(nazwa)) return *pole;
+  return tabela.FieldByName(zastepcza);
+}
+
+// An amount that is written as 0.00 is left out.
+bool ZapisanaJakoZero(Amount kwota) {
+  return TekstKwoty(kwota).widok() == "0.00";
+}
+
+void WczytajTekst(const TField* pole, std::u16string& out) {
+  if (pole != nullptr) {
+    out.assign(pole->AsString());
+  } else {
+    out.clear();
+  }
+}
+
+}  // namespace
+
+TWiersz3::Pola::Pola(TUniTable& t)
+    : K1(t.FieldByName(u"K1")),
+      K2(t.FieldByName(u"K2")),
+      K3A(Kolumna(t, u"K3A", u"K3")),
+      K3B(t.FindField(u"K3B")),
+      K4A(t.FindField(u"K4A")),
+      K4B(t.FindField(u"K4B")),
+      K5A(Kolumna(t, u"K5A", u"K4")),
+      K5B(Kolumna(t, u"K5B", u"K5")),
+      K6(t.FieldByName(u"K6")),
+      K7(t.FieldByName(u"K7")),
+      K8(t.FieldByName(u"K8")),
+      K9(t.FieldByName(u"K9")),
+      K9A(t.FindField(u"K9A")),
+      K10(t.FieldByName(u"K10")),
+      K11(t.FieldByName(u"K11")),
+      K12(t.FieldByName(u"K12")),
+      K13(t.FieldByName(u"K13")),
+      K14(t.FieldByName(u"K14")),
+      K14A(t.FindField(u"K14A")),
+      K15(t.FieldByName(u"K15")),
+      K16A(t.FieldByName(u"K16A")),
+      K16B(t.FieldByName(u"K16B")),
+      K17(t.FieldByName(u"K17")) {}
+
+void TWiersz3::Wczytaj(const Pola& p) {
+  UstawK15(p.K1.AsInteger(), p.K2.AsDateTime(), p.K3A.AsString(), p.K5A.AsString(),
+           p.K5B.AsString(), p.K6.AsString(), p.K7.AsCurrency(), p.K8.AsCurrency(),
+           p.K9.AsCurrency(), p.K10.AsCurrency(), p.K11.AsCurrency(), p.K12.AsCurrency(),
+           p.K13.AsCurrency(), p.K14.AsCurrency(), p.K15.AsCurrency());
+  WczytajTekst(p.K3B, K3B);
+  WczytajTekst(p.K4A, K4A);
+  WczytajTekst(p.K4B, K4B);
+  K9A = p.K9A != nullptr ? p.K9A->AsCurrency() : 0;
+  K14A = p.K14A != nullptr ? p.K14A->AsCurrency() : 0;
+  K16A.assign(p.K16A.AsString());
+  K16B = p.K16B.AsCurrency();
+  K17.assign(p.K17.AsString());
+}
+
+void TWiersz3::Przygotuj(TPaczkaWierszy& paczka) {
+  PrzygotujK1K2(paczka);
+  DodajTekst(paczka, u"K_3A", K3, false);
+  DodajTekst(paczka, u"K_3B", K3B, true);
+  DodajTekst(paczka, u"K_4A", K4A, true);
+  DodajTekst(paczka, u"K_4B", K4B, true);
+  DodajTekst(paczka, u"K_5A", K4, false);
+  DodajTekst(paczka, u"K_5B", K5, false);
+  DodajTekst(paczka, u"K_6", K6, false);
+  paczka.DodajKwote(u"K_7", K7);
+  paczka.DodajKwote(u"K_8", K8);
+  paczka.DodajKwote(u"K_9", K9);
+  const bool zK9A = !ZapisanaJakoZero(K9A);
+  if (zK9A) paczka.DodajKwote(u"K_9A", K9A);
+  paczka.DodajKwote(u"K_10", K10);
+  paczka.DodajKwote(u"K_11", K11);
+  paczka.DodajKwote(u"K_12", K12);
+  paczka.DodajKwote(u"K_13", K13);
+  paczka.DodajKwote(u"K_14", K14);
+  if (!ZapisanaJakoZero(K14A)) paczka.DodajKwote(u"K_14A", K14A);
+  paczka.DodajKwote(u"K_15", K15);
+  if (K16B != 0) {
+    DodajTekst(paczka, u"K_16A", K16A, true);
+    paczka.DodajKwote(u"K_16B", K16B);
+  }
+  DodajTekst(paczka, u"K_17", K17, true);
+  paczka.Zamknij(K9, zK9A ? std::optional<Amount>(K9A) : std::nullopt);
+}
+
+void TWiersz3::Zapisz2XML(TXML& Plik) {
+  ZapiszJeden(Plik, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
+}
+
+}  // namespace ledgerix
