@@ -130,8 +130,8 @@ std::string Hex(std::uint64_t x, int digits) {
 // K15, K16A, K16B, K17), in the order of RowColumns(3). It adds, fixed by K1 alone: a KSeF number
 // on a third of the revenue rows (the taxpayer's NIP, the row's date, random digits), the
 // counterparty's country and tax identifier on three rows in four (one of them in eight
-// German), a second revenue K9A on one revenue row in twenty and a second cost K14A on one cost
-// row in ten.
+// German), a second revenue K9A on one revenue row in ten and a second cost K14A on one cost
+// row in six.
 void VariantThreeRow(const std::vector<std::string>& two, long i, std::vector<std::string>& row) {
   const std::uint64_t h = Mix(static_cast<std::uint64_t>(i) ^ 0x5BD1E995u);
   const bool revenue = !two[8].empty();
@@ -146,9 +146,9 @@ void VariantThreeRow(const std::vector<std::string>& two, long i, std::vector<st
     country = german ? "DE" : "PL";
     taxId = (german ? "DE" : "") + std::to_string(1'000'000'000 + (h >> 20) % 8'999'999'999);
   }
-  if (revenue && (h >> 16) % 20 == 0)
+  if (revenue && (h >> 16) % 10 == 0)
     revenue2 = Money(static_cast<long long>((h >> 24) % 99'900) + 100);
-  if (cost && (h >> 40) % 10 == 0) cost2 = Money(static_cast<long long>((h >> 44) % 49'900) + 100);
+  if (cost && (h >> 40) % 6 == 0) cost2 = Money(static_cast<long long>((h >> 44) % 49'900) + 100);
   row.assign({two[0],  two[1],  two[2], ksef,    country,  taxId,   two[3],  two[4],
               two[5],  two[6],  two[7], two[8],  revenue2, two[9],  two[10], two[11],
               two[12], two[13], cost2,  two[14], two[15],  two[16], two[17]});

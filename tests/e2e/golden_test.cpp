@@ -24,12 +24,15 @@ class GoldenExport : public testing_support::ConverterRun {
   GoldenExport() { dir_.MakeDir("logs"); }
 
   // Exports a small ledger of the form variant (varied rows, a deleted record among them, Polish
-  // letters in every text) into the subdirectory "G" of Out(); gives the document's name.
-  std::string Export(int variant) {
+  // letters in every text) into the subdirectory "G" of Out(); gives the document's name. A
+  // variant-3 ledger has a person as taxpayer unless `company`.
+  std::string Export(int variant, bool company = false) {
     tools::LedgerOptions options;
     options.dir = Ledger();
     options.variant = variant;
-    options.rows = 6;
+    options.company = company;
+    // Variant 3 takes more rows, so that each of its optional row elements is among them.
+    options.rows = variant == 3 ? 24 : 6;
     options.deleted = 1;
     options.varied = true;
     tools::WriteLedger(options);
@@ -44,16 +47,23 @@ class GoldenExport : public testing_support::ConverterRun {
 };
 
 TEST_F(GoldenExport, DocumentOfEachVariant) {
-  for (const int variant : {1, 2}) {
-    SCOPED_TRACE(variant);
+  // Variant 3 with each form of taxpayer: a person, then a company.
+  const struct {
+    int variant;
+    bool company;
+    const char* golden;
+  } cases[] = {{1, false, "golden/variant1.xml"},
+               {2, false, "golden/variant2.xml"},
+               {3, false, "golden/variant3.xml"},
+               {3, true, "golden/variant3_company.xml"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.golden);
     fs::remove_all(Ledger());
     fs::remove_all(Out());
-    const std::string name = Export(variant);
+    const std::string name = Export(c.variant, c.company);
     const std::string document = ReadFile(Directory() + name);
     ASSERT_NE(document.find("<DataWytworzeniaJPK>"), std::string::npos);
-    std::string golden = "golden/variant";
-    golden.append(std::to_string(variant)).append(".xml");
-    testing_support::CompareWithGolden(testing_support::WithoutCreationTime(document), golden);
+    testing_support::CompareWithGolden(testing_support::WithoutCreationTime(document), c.golden);
   }
 }
 
