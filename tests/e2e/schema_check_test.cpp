@@ -39,13 +39,26 @@ std::vector<std::string> GoodRow(int k1) {
   return row;
 }
 
+// The same row in the columns of variant 3 (tools::RowColumns(3)): K1, K2, K3A, K3B, K4A, K4B,
+// K5A, K5B, K6, K7 to K9, K9A, K10 to K14, K14A, K15.
+std::vector<std::string> GoodRowOfVariant3(int k1) {
+  const std::vector<std::string> two = GoodRow(k1);
+  std::vector<std::string> row = {two[0], two[1], two[2], "", "", "", two[3], two[4], two[5]};
+  for (int k = 7; k <= 15; ++k) {
+    row.push_back("0.00");
+    if (k == 9 || k == 14) row.push_back("");
+  }
+  return row;
+}
+
 // Rows table in which K1 order and record order differ: records 2 (K1 2), 3 (deleted),
 // 1 (K1 1), then `last` (K1 3), so the third row is the fourth record.
 void WriteRows(const std::string& dir, int variant, const std::vector<std::string>& last) {
   DbfWriter rows(tools::RowColumns(variant), dir + "KPWIERSZ.dbf");
-  rows.AddRow(GoodRow(2));
-  rows.AddRow(GoodRow(9), true);
-  rows.AddRow(GoodRow(1));
+  const auto good = variant == 3 ? GoodRowOfVariant3 : GoodRow;
+  rows.AddRow(good(2));
+  rows.AddRow(good(9), true);
+  rows.AddRow(good(1));
   rows.AddRow(last);
   rows.Finish();
 }
@@ -192,6 +205,43 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
         "5. Sekcja Naglowek, element DomyslnyKodWaluty, wartość \"\": * the set {'AED', 'AFN', "
         "'ALL', 'AMD', 'ANG', 'AOA', ...}."},
        "Dalsze naruszenia: *"},
+      {"variant 3: no rows, so no control section",
+       3,
+       [](tools::LedgerOptions& o) { o.rows = 0; },
+       nullptr,
+       {},
+       {"1. Sekcja JPK, element JPK: Element 'JPK': Missing child element(s). Expected is one of "
+        "( PKPIRSpis, PKPIRWiersz, PKPIRCtrl )."},
+       "Dalsze naruszenia: 0"},
+      {"variant 3: a bad KSeF number, an unknown country and a blank counterparty",
+       3,
+       nullptr,
+       [](const std::string& dir) {
+         std::vector<std::string> row = GoodRowOfVariant3(3);
+         row[3] = "1234563218-20241301-0A1B2C-3D4E5F-6A";  // month 13
+         row[4] = "QQ";
+         row[6] = "  ";
+         WriteRows(dir, 3, row);
+       },
+       {},
+       {"1. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_3B, wartość "
+        "\"1234563218-20241301-0A1B2C-3D4E5F-6A\": Element 'K_3B': [facet 'pattern'] *",
+        "2. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_4A, wartość \"QQ\": Element "
+        "'K_4A': *",
+        "3. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_5A, wartość \"\": *minLength*"},
+       "Dalsze naruszenia: 0"},
+      {"variant 3: an office code missing from the list",
+       3,
+       nullptr,
+       [](const std::string& dir) {
+         DbfWriter header(tools::HeaderColumns(3), dir + "KPNAGL.dbf");
+         header.AddRow({DbfWriter::Date(2024, 2, 1), "3", DbfWriter::Date(2024, 1, 1),
+                        DbfWriter::Date(2024, 12, 31), "", "9999", ""});
+         header.Finish();
+       },
+       {},
+       {"1. Sekcja Naglowek, element KodUrzedu, wartość \"9999\": *"},
+       "Dalsze naruszenia: 0"},
       {"form variant 4, which no schema has",
        1,
        [](tools::LedgerOptions& o) { o.warform = 4; },
@@ -289,7 +339,7 @@ TEST_F(SchemaCheckRun, TenComplaintsAreDescribedAndTheRestCounted) {
 }
 
 TEST_F(SchemaCheckRun, WellFilledLedgerGivesTheSameDocumentWithTheCheckOffOrOn) {
-  for (const int variant : {1, 2}) {
+  for (const int variant : {1, 2, 3}) {
     SCOPED_TRACE(variant);
     const Case c{
         "well filled", variant, [](tools::LedgerOptions& o) { o.rows = 40; }, nullptr, {}, {}, ""};

@@ -65,6 +65,9 @@ TEST(HeaderSection, ChildrenByFormCodeAndVariant) {
       // Only the VAT and FA codes read the variant as a number: a letter is no error here.
       {u"JPK_PKPIR", u"A", eight},
       {u"JPK_PKPIR", u"7", eight},
+      // Variant 3 has no currency; its text is compared, so "03" keeps it.
+      {u"JPK_PKPIR", u"3", six + " KodUrzedu"},
+      {u"JPK_PKPIR", u"03", eight},
       {u"", u"", eight},
       {u"JPK_VAT", u"2", eight},
       {u"JPK_VAT", u"3", six + " NazwaSystemu"},

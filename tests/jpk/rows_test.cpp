@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -11,11 +13,13 @@
 #include "dbf_writer.h"
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
+#include "jpk/rows3.h"
 #include "ledger_writer.h"
 #include "platform/codepage.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
 #include "testing/letter_standard.h"
+#include "testing/section_document.h"
 
 namespace ledgerix {
 namespace {
@@ -62,6 +66,7 @@ struct Walk {
   bool result = false;
   std::int32_t rows = -1;
   Amount sum = -1;
+  std::optional<Amount> sum2;
   std::vector<pugi::xml_node> elements;  // the row elements, in document order
   std::unique_ptr<pugi::xml_document> doc;
 };
@@ -75,14 +80,17 @@ Walk WalkRows(SectionLedger& ledger) {
     walk.result = writer.Zapisz2XML(xml);
     walk.rows = writer.DajLWierszy();
     walk.sum = writer.DajSumPrzych();
+    walk.sum2 = writer.DajSumPrzych2();
     xml.AddField(u"Next", u"", u"");  // every row element was closed: this follows them
   });
   const pugi::xml_node root = walk.doc->child("JPK");
   walk.elements = Elements(root, "PKPIRWiersz");
   EXPECT_STREQ(root.last_child().name(), "Next");
+  // Variants 1 and 2 mark each row typ="G"; variant 3 has no attribute.
+  constexpr bool typed = !std::is_same_v<Writer, TWiersze3>;
   for (const pugi::xml_node row : walk.elements) {
-    EXPECT_STREQ(row.attribute("typ").value(), "G");
-    EXPECT_EQ(std::distance(row.attributes_begin(), row.attributes_end()), 1);
+    EXPECT_STREQ(row.attribute("typ").value(), typed ? "G" : "");
+    EXPECT_EQ(std::distance(row.attributes_begin(), row.attributes_end()), typed ? 1 : 0);
   }
   return walk;
 }
@@ -194,7 +202,11 @@ TEST(LedgerRows, RevenueSumIsExactAndSignedInBothVariants) {
     EXPECT_TRUE(walk.result);
     EXPECT_EQ(walk.rows, 5);
     EXPECT_EQ(walk.sum, -3999);  // exactly: 0.60 - 1.00 + 0.0001
+    EXPECT_EQ(walk.sum2, std::nullopt);
   }
+  const Walk three = WalkRows<TWiersze3>(ledger);
+  EXPECT_EQ(three.sum, -3999);
+  EXPECT_EQ(three.sum2, std::nullopt);  // the table has no K9A
 }
 
 // Rows are prepared a batch at a time on a thread of their own: a table of several batches,
@@ -375,8 +387,147 @@ TEST(LedgerRows, PolishLettersOfEveryStandardReachTheDocument) {
       EXPECT_EQ(two.elements[0].child("K_5").text().get(), expected);
       EXPECT_EQ(two.elements[0].child("K_16A").text().get(), expected);
       EXPECT_EQ(two.elements[0].child("K_17").text().get(), expected);
+      // Variant 3 takes its address from K5 when the table has no K5B.
+      const Walk three = WalkRows<TWiersze3>(ledger);
+      ASSERT_EQ(three.elements.size(), 1u);
+      EXPECT_EQ(three.elements[0].child("K_5B").text().get(), expected);
+      EXPECT_EQ(three.elements[0].child("K_16A").text().get(), expected);
+      EXPECT_EQ(three.elements[0].child("K_17").text().get(), expected);
     }
   }
+}
+
+// Variant 3 reads its own columns where the table has them, column by column (a blank one is
+// written blank, not filled from variant 2's), and the columns of variant 2 where it lacks them;
+// its optional leaves appear only with a value, K_9A and K_14A only when not written as 0.00.
+TEST(LedgerRows, VariantThreeTakesItsColumnsOrElseThoseOfVariantTwo) {
+  // The columns of variant 3 that a case's table has, beside K1 to K15, K16A, K16B and K17.
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> extra;  // column, stored value
+    Leaves leaves;  // the row's leaves up to K_15, without the amounts of zero
+    std::optional<Amount> sum2;
+  };
+  const Leaves today = {{"K_1", "1"},         {"K_2", "2024-01-15"},   {"K_3A", "FV 1/2024"},
+                        {"K_5A", "Kowalski"}, {"K_5B", "ul. Polna 1"}, {"K_6", "Sprzedaz"},
+                        {"K_9", "10.00"}};
+  const Case cases[] = {
+      {"a ledger of today's shape", {}, today, std::nullopt},
+      {"every column of variant 3 filled",
+       {{"K3A", "FV 1/2024/A"},
+        {"K3B", " 1234563218-20240115-0A1B2C-3D4E5F-6A "},
+        {"K4A", "DE"},
+        {"K4B", "DE123456789"},
+        {"K5A", "Muller GmbH"},
+        {"K5B", "Berlin"},
+        {"K9A", "2.50"},
+        {"K14A", "-1.25"}},
+       {{"K_1", "1"},
+        {"K_2", "2024-01-15"},
+        {"K_3A", "FV 1/2024/A"},
+        {"K_3B", "1234563218-20240115-0A1B2C-3D4E5F-6A"},
+        {"K_4A", "DE"},
+        {"K_4B", "DE123456789"},
+        {"K_5A", "Muller GmbH"},
+        {"K_5B", "Berlin"},
+        {"K_6", "Sprzedaz"},
+        {"K_9", "10.00"},
+        {"K_9A", "2.50"},
+        {"K_14A", "-1.25"}},
+       25000},
+      {"columns of variant 3 that are blank, or amounts that are written as 0.00",
+       {{"K3A", "  "},
+        {"K3B", "  "},
+        {"K4A", ""},
+        {"K4B", " "},
+        {"K5A", ""},
+        {"K5B", "Berlin"},
+        {"K9A", "0.0049"},
+        {"K14A", "-0.005"}},
+       {{"K_1", "1"},
+        {"K_2", "2024-01-15"},
+        {"K_3A", ""},
+        {"K_5A", ""},
+        {"K_5B", "Berlin"},
+        {"K_6", "Sprzedaz"},
+        {"K_9", "10.00"}},
+       std::nullopt},
+      {"the second revenue just above 0.00",
+       {{"K9A", "0.0051"}},
+       [&] {
+         Leaves l = today;
+         l.emplace_back("K_9A", "0.01");
+         return l;
+       }(),
+       51},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<tools::DbfColumn> columns = tools::RowColumns(2, {20, 4});
+    Row r;
+    r.amounts[2] = "10";
+    std::vector<std::string> values = {r.K1, r.K2};
+    values.insert(values.end(), r.texts.begin(), r.texts.end());
+    values.insert(values.end(), r.amounts.begin(), r.amounts.end());
+    values.insert(values.end(), {r.K16A, r.K16B, r.K17});
+    for (const auto& [column, value] : c.extra) {
+      const bool amount = column.starts_with("K9") || column.starts_with("K14");
+      columns.push_back(amount ? tools::DbfColumn{column, 'N', 20, 4}
+                               : tools::DbfColumn{column, 'C', 40});
+      values.push_back(value);
+    }
+    DbfWriter table(columns);
+    table.AddRow(values);
+    SectionLedger ledger;
+    ledger.Write("KPWIERSZ", table);
+    const Walk walk = WalkRows<TWiersze3>(ledger);
+    EXPECT_TRUE(walk.result);
+    EXPECT_EQ(walk.rows, 1);
+    EXPECT_EQ(walk.sum, 100000);
+    EXPECT_EQ(walk.sum2, c.sum2);
+    ASSERT_EQ(walk.elements.size(), 1u);
+    Leaves written;
+    for (const auto& leaf : Children(walk.elements[0])) {
+      if (leaf.second != "0.00") written.push_back(leaf);
+    }
+    EXPECT_EQ(written, c.leaves);
+  }
+}
+
+// The second revenue is summed over the rows that wrote it, apart from the first; the second
+// cost is in no sum. K_16A, K_16B and K_17 follow as in variant 2.
+TEST(LedgerRows, VariantThreeSumsTheSecondRevenueOfTheRowsThatWroteIt) {
+  std::vector<tools::DbfColumn> columns = tools::RowColumns(3, {20, 4});
+  DbfWriter table(columns);
+  const auto row = [&](const char* k1, const char* k9, const char* k9a, const char* k14a) {
+    std::vector<std::string> values(columns.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const std::string& name = columns[i].name;
+      if (name == "K1") values[i] = k1;
+      if (name == "K2") values[i] = DbfWriter::Date(2024, 3, 1);
+      if (name == "K3A" || name == "K5A" || name == "K5B" || name == "K6") values[i] = "x";
+      if (name == "K9") values[i] = k9;
+      if (name == "K9A") values[i] = k9a;
+      if (name == "K14A") values[i] = k14a;
+      if (name == "K16A") values[i] = "ulga";
+      if (name == "K16B") values[i] = std::string(k1) == "2" ? "7" : "";
+      if (name == "K17") values[i] = "uwagi";
+    }
+    table.AddRow(values);
+  };
+  row("1", "100", "1.10", "");
+  row("2", "200", "", "3");
+  row("3", "300", "-0.35", "");
+  SectionLedger ledger;
+  ledger.Write("KPWIERSZ", table);
+  const Walk walk = WalkRows<TWiersze3>(ledger);
+  EXPECT_EQ(walk.rows, 3);
+  EXPECT_EQ(walk.sum, 6000000);
+  EXPECT_EQ(walk.sum2, 7500);  // 1.10 - 0.35
+  ASSERT_EQ(walk.elements.size(), 3u);
+  EXPECT_EQ(testing_support::ChildNames(walk.elements[1]),
+            "K_1 K_2 K_3A K_5A K_5B K_6 K_7 K_8 K_9 K_10 K_11 K_12 K_13 K_14 K_14A K_15 K_16A "
+            "K_16B K_17");
 }
 
 }  // namespace

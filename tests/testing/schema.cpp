@@ -8,9 +8,13 @@ namespace ledgerix::testing_support {
 
 std::string SchemaComplaints(const std::filesystem::path& document) {
   const std::string bytes = ReadFile(document);
-  const bool first =
-      bytes.find("xmlns=\"http://jpk.mf.gov.pl/wzor/2016/03/09/03096/\"") != std::string::npos;
-  SchemaCheck check(first ? SchemaCheck::Form::Variant1 : SchemaCheck::Form::Variant2);
+  const auto declares = [&](const char* ns) {
+    return bytes.find(std::string("xmlns=\"") + ns + "\"") != std::string::npos;
+  };
+  SchemaCheck check(
+      declares("http://jpk.mf.gov.pl/wzor/2016/03/09/03096/")   ? SchemaCheck::Form::Variant1
+      : declares("http://jpk.mf.gov.pl/wzor/2024/10/30/10302/") ? SchemaCheck::Form::Variant3
+                                                                : SchemaCheck::Form::Variant2);
   check.Write(bytes);
   const SchemaVerdict verdict = check.Finish();
   if (!verdict.checked) return "not checked: " + Utf16ToUtf8(verdict.failure);

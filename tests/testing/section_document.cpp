@@ -7,6 +7,10 @@
 namespace ledgerix::testing_support {
 
 std::u16string JpkRootAttributes(int variant) {
+  if (variant == 3) {
+    return u"xmlns:etd^http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/"
+           u"|xmlns^http://jpk.mf.gov.pl/wzor/2024/10/30/10302/";
+  }
   return std::u16string(u"xmlns:xsi^http://www.w3.org/2001/XMLSchema-instance") +
          u"|xmlns:etd^http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2016/01/25/eD/DefinicjeTypy/"
          u"|xmlns:kck^http://crd.gov.pl/xml/schematy/dziedzinowe/mf/2013/05/23/eD/"

@@ -10,8 +10,8 @@
 
 namespace ledgerix::testing_support {
 
-// The namespace declarations of the JPK_PKPIR root of a form variant (1 or 2), as an attribute
-// list for AddNode.
+// The namespace declarations of the JPK_PKPIR root of a form variant (1, 2 or 3), as an
+// attribute list for AddNode.
 std::u16string JpkRootAttributes(int variant);
 
 // A document built through the real writer: `writer()` has the root "JPK" open, with the
