@@ -1,5 +1,5 @@
 // ledger_seeds DIR: writes small valid ledgers of the ledger writer, packed as ledger_fuzz
-// inputs, into DIR: both form variants, standards 2 and 3, and code page 852 named in the
+// inputs, into DIR: every form variant, standards 2 and 3, and code page 852 named in the
 // headers, a few rows.
 #include <cstdio>
 #include <exception>
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     fs::create_directories(out);
     const fs::path scratch = out / ".ledger";
-    for (int variant : {1, 2}) {
+    for (int variant : {1, 2, 3}) {
       for (int standard : {2, 3}) {
         for (std::uint8_t driver : {std::uint8_t{0}, std::uint8_t{0x64}}) {
           if (driver != 0 && standard != 2) continue;
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
           options.variant = variant;
           options.standard = standard;
           options.rows = 3;
-          options.deleted = variant == 2 ? 1 : 0;
+          options.deleted = variant != 1 ? 1 : 0;
           options.languageDriver = driver;
           options.varied = standard == 2;
           ledgerix::tools::WriteLedger(options);

@@ -50,13 +50,14 @@ void ZapamietajParametry(const std::vector<std::u16string>& p) {
 std::u16string Uzycie() {
   std::string text = "LEDGERIX ";
   text.append(build::kVersion).append(R"(: converts a revenue-and-expense ledger (KPIR) written as
-dBase III tables into the JPK_PKPIR audit file (XML, form variant 1 or 2).
+dBase III tables into the JPK_PKPIR audit file (XML, form variant 1, 2 or 3, as WARFORM of
+KPNAGL.dbf says).
 
 Usage: ledgerix LEDGER_DIR STANDARD [SUBDIRECTORY] [TARGET_DIR]
        ledgerix --help | --version
 
   LEDGER_DIR    directory with KPNAGL.dbf, KPPODM1.dbf, KPINFO.dbf, KPWIERSZ.dbf and, for form
-                variant 2, KPSPIS.dbf; the report file is written there too
+                variants 2 and 3, KPSPIS.dbf; the report file is written there too
   STANDARD      how the ledger stores Polish letters: 1 Mazovia, 2 code page 852, 3 the letters
                 themselves, 4 no conversion
   SUBDIRECTORY  optional subdirectory of the target directory, also part of the file name; one
