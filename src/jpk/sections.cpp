@@ -48,10 +48,22 @@ std::u16string Opcjonalna(TUniTable& tabela, std::u16string_view kolumna) {
   return pole != nullptr ? pole->AsString() : std::u16string();
 }
 
-// A flag column that may be missing: set when it holds true or the number 1.
+// A flag column that may be missing: set when a logical column holds true, a number column 1,
+// or a text column "1" or the letter of a true logical (T, t, Y, y).
 bool Flaga(TUniTable& tabela, std::u16string_view kolumna) {
   const TField* pole = tabela.FindField(kolumna);
-  return pole != nullptr && pole->AsInteger() == 1;
+  if (pole == nullptr) return false;
+  switch (pole->DataType()) {
+    case 'L':
+      return pole->AsBoolean();
+    case 'C': {
+      const std::u16string_view tekst = ObetnijWidok(pole->AsString());
+      return tekst == u"1" || (tekst.size() == 1 && std::u16string_view(u"TtYy").find(tekst[0]) !=
+                                                        std::u16string_view::npos);
+    }
+    default:
+      return pole->AsInteger() == 1;
+  }
 }
 
 void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {

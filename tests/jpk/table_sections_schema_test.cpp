@@ -179,14 +179,15 @@ TEST(TableSectionsSchema, VariantThreeHeaderAndTaxpayer) {
        {{"CELZLOZ", 'C', 1}},
        {" "},
        {{"EMAIL", 'C', 60}, {"KASOWY", 'C', 1}, {"ROLNIK", 'C', 1}},
-       {"biuro@example.com", "1", "N"},
+       {"biuro@example.com", "T", "1"},
        "1",
        "Podmiot1 @rola=\"Podatnik\"\n"
        "  OsobaNiefizyczna\n"
        "    NIP = \"5261040828\"\n"
        "    PelnaNazwa = \"Firma Łóź\"\n"
        "    Email = \"biuro@example.com\"\n"
-       "  Kasowy_PIT = \"1\"\n"},
+       "  Kasowy_PIT = \"1\"\n"
+       "  Rolnik_PIT = \"1\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
