@@ -136,7 +136,7 @@ DateTime Teraz() {
 
 }  // namespace
 
-std::u16string AtrybutyKorzenia(std::uint8_t warForm) {
+std::u16string AtrybutyKorzenia(std::int32_t warForm) {
   if (warForm == 3) {
     // Variant 3 declares only what it uses: its own namespace and the common structures of
     // 2022 that type the taxpayer's identification.
@@ -161,7 +161,7 @@ std::u16string AtrybutyKorzenia(std::uint8_t warForm) {
 
 bool TRaport_KPIR::OtworzBazy_KPIR() {
   bool wynik = true;
-  WarForm = static_cast<std::uint8_t>(fmdm->mdNagl.FieldByName(u"WARFORM").AsInteger());
+  WarForm = fmdm->mdNagl.FieldByName(u"WARFORM").AsInteger();
   wynik = OtworzBaze(fmdm->mdInfo, u"KPINFO.dbf", u"LP", Sciezka);
   if (wynik) wynik = OtworzBaze(fmdm->mdWiersz, u"KPWIERSZ.dbf", u"K1", Sciezka);
   if (wynik && (WarForm == 2 || WarForm == 3))
@@ -198,7 +198,7 @@ bool TRaport_KPIR::Raportuj() {
   // A table that has to be sorted on a larger scale than memory allows does it while its rows
   // are written, in scratch files beside the document: the disk the document needs room on.
   dm.mdConnect.ScratchDirectory = katalog;
-  WarForm = static_cast<std::uint8_t>(dm.mdNagl.FieldByName(u"WARFORM").AsInteger());
+  WarForm = dm.mdNagl.FieldByName(u"WARFORM").AsInteger();
   // Checks the document against the schema of its namespaces while it is written; it outlives
   // the document, which hands it every byte.
   std::unique_ptr<SchemaCheck> kontrola;

@@ -23,12 +23,12 @@ class TRaport_KPIR : public TRaport {
   void ZamknijBazy_KPIR();
 
   // The form variant, "WARFORM" of the header table.
-  std::uint8_t WarForm = 0;
+  std::int32_t WarForm = 0;
 };
 
 // The root element's attribute list for a form variant: namespaces and, for every variant but
 // 3, the schema location.
-std::u16string AtrybutyKorzenia(std::uint8_t warForm);
+std::u16string AtrybutyKorzenia(std::int32_t warForm);
 
 // The error that ends a report run, with the log entry that records it.
 class BladRaportu : public Error {

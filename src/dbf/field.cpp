@@ -61,9 +61,11 @@ TField::Reading TField::Number(dbf::Decimal& out) const {
     case 'D':
     case 'T':
     case 'L':
+      // No number can be read from a date or a logical; a logical's unknown "?" is blank.
       out = dbf::Decimal{};
-      if (dbf::TrimBoth(raw).empty()) return Reading::kBlank;
-      return info_->type == 'L' ? Reading::kBlank : Reading::kUnreadable;
+      if (dbf::TrimBoth(raw).empty() || (info_->type == 'L' && dbf::TrimBoth(raw) == "?"))
+        return Reading::kBlank;
+      return Reading::kUnreadable;
     default: {
       const std::string_view trimmed = dbf::TrimBoth(raw);
       if (dbf::ParseNumber(trimmed, out)) return Reading::kValue;
@@ -85,7 +87,11 @@ TField::Reading TField::Moment(std::int64_t& days, std::uint32_t& milliseconds) 
     milliseconds = 0;
     return Reading::kUnreadable;
   }
-  if (info_->type == 'L') return Reading::kBlank;
+  if (info_->type == 'L') {
+    // No date can be read from a logical; its unknown "?" is blank.
+    const std::string_view value = dbf::TrimBoth(raw);
+    return value.empty() || value == "?" ? Reading::kBlank : Reading::kUnreadable;
+  }
   const bool binary = info_->type == 'Y' || info_->type == 'I' || info_->type == 'B';
   if (binary ? AllBlanks(raw) : dbf::TrimBoth(raw).empty()) return Reading::kBlank;
   if (info_->type == 'N' || info_->type == 'F' || binary) return Reading::kUnreadable;
@@ -169,8 +175,8 @@ const std::u16string& TField::AsString() const {
   return text_;
 }
 
-template <typename T>
-T TField::NumberAs(bool (*convert)(const dbf::Decimal&, T&)) const {
+template <typename T, typename Convert>
+T TField::NumberAs(Convert convert) const {
   dbf::Decimal d;
   T v = 0;
   const Reading r = Number(d);
@@ -182,7 +188,13 @@ T TField::NumberAs(bool (*convert)(const dbf::Decimal&, T&)) const {
 
 std::int32_t TField::AsInteger() const {
   if (info_->type == 'L') return dbf::ParseLogical(Raw()) == 1 ? 1 : 0;
-  return NumberAs(&dbf::ToInteger);
+  // A whole number stored with a fraction is read rounded, and noted as unreadable, since the
+  // rounded number is not the one stored.
+  return NumberAs<std::int32_t>([this](const dbf::Decimal& d, std::int32_t& out) {
+    if (!dbf::ToInteger(d, out)) return false;
+    if (d.fraction != 0 || d.sticky) NoteUnreadable();
+    return true;
+  });
 }
 
 DateTime TField::AsDateTime() const {
@@ -194,7 +206,12 @@ DateTime TField::AsDateTime() const {
 }
 
 Amount TField::AsCurrency() const {
-  return NumberAs(&dbf::ToAmount);
+  return AsCurrency(4);
+}
+
+Amount TField::AsCurrency(int decimals) const {
+  return NumberAs<Amount>(
+      [decimals](const dbf::Decimal& d, Amount& out) { return dbf::ToAmount(d, out, decimals); });
 }
 
 bool TField::AsBoolean() const {

@@ -33,9 +33,15 @@ class TField {
   // or "False"; Visual FoxPro's binary numbers in decimal, date-times as YYYY-MM-DD HH:MM:SS;
   // other types their stored text. The reference stays valid until the next read of this field.
   const std::u16string& AsString() const;
+  // A whole number, rounded half to even; a logical reads 1 for true. A number stored with a
+  // fraction is read rounded and counted as unreadable all the same.
   std::int32_t AsInteger() const;
+  // A date, or a date and time. Numbers and logicals hold none: they count as unreadable.
   DateTime AsDateTime() const;
   Amount AsCurrency() const;
+  // The amount rounded once, half to even, from the stored value to `decimals` places (0 to 4),
+  // in ten-thousandths: a value stored with more places is not first rounded to four.
+  Amount AsCurrency(int decimals) const;
   bool AsBoolean() const;
   // True when the value is blank or cannot be read in the field's type.
   bool IsNull() const;
@@ -43,8 +49,9 @@ class TField {
   std::string_view Raw() const;
 
   // The records whose value of this column was read as text (of a number or date column),
-  // number, date or amount but could not be read so and was taken as empty; each record counts
-  // once however often it is read. Blank values are empty, not unreadable.
+  // number, date or amount but could not be read so and was taken as empty (a whole number with
+  // a fraction: as rounded); each record counts once however often it is read. Blank values are
+  // empty, not unreadable; so is a logical's unknown "?".
   std::int64_t UnreadableCount() const { return unreadable_.count; }
   // The first of them by record number, at most kUnreadableSamples.
   const std::vector<UnreadableValue>& UnreadableSamples() const { return unreadable_.first; }
@@ -60,8 +67,8 @@ class TField {
   Reading Moment(std::int64_t& days, std::uint32_t& milliseconds) const;
   // The value as a number converted by convert (0 when blank, when it cannot be read or when
   // convert fails, the last two noted as unreadable).
-  template <typename T>
-  T NumberAs(bool (*convert)(const dbf::Decimal&, T&)) const;
+  template <typename T, typename Convert>
+  T NumberAs(Convert convert) const;
   // Notes that the current row's value cannot be read.
   void NoteUnreadable() const;
 

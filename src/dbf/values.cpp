@@ -161,15 +161,21 @@ bool ParseNumber(std::string_view raw, Decimal& out) {
   return true;
 }
 
-bool ToAmount(const Decimal& value, Amount& out) {
-  constexpr std::uint64_t kScale = static_cast<std::uint64_t>(kAmountScale);
-  constexpr std::uint64_t kStep = kFractionScale / kScale;  // 10^14
+bool ToAmount(const Decimal& value, Amount& out, int decimals) {
+  if (decimals < 0 || decimals > 4) return false;
+  constexpr std::uint64_t kStep4 = kFractionScale / static_cast<std::uint64_t>(kAmountScale);
+  // Rounded in units of 10^-decimals, then scaled to ten-thousandths.
+  std::uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const std::uint64_t step = kStep4 * (static_cast<std::uint64_t>(kAmountScale) / scale);
+  const std::uint64_t widen = static_cast<std::uint64_t>(kAmountScale) / scale;
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<Amount>::max());
-  if (value.integer > kMax / kScale) return false;
-  const std::uint64_t units = RoundHalfEven(value.integer * kScale + value.fraction / kStep,
-                                            value.fraction % kStep, kStep, value.sticky);
-  if (units > kMax + (value.negative ? 1 : 0)) return false;
-  out = value.negative ? static_cast<Amount>(0 - units) : static_cast<Amount>(units);
+  if (value.integer > kMax / static_cast<std::uint64_t>(kAmountScale)) return false;
+  const std::uint64_t units = RoundHalfEven(value.integer * scale + value.fraction / step,
+                                            value.fraction % step, step, value.sticky);
+  if (units > (kMax + (value.negative ? 1 : 0)) / widen) return false;
+  const std::uint64_t magnitude = units * widen;
+  out = value.negative ? static_cast<Amount>(0 - magnitude) : static_cast<Amount>(magnitude);
   return true;
 }
 

@@ -25,8 +25,9 @@ struct Decimal {
 // and NULs around it, exactly. False for anything else: blanks only, "*" overflow marks, a lone
 // point or sign, embedded blanks, decimal commas, a value of 10^19 or more.
 bool ParseNumber(std::string_view raw, Decimal& out);
-// The value in ten-thousandths, rounded half to even; false when it does not fit.
-bool ToAmount(const Decimal& value, Amount& out);
+// The value in ten-thousandths, rounded once, half to even, to `decimals` places (0 to 4); false
+// when it does not fit.
+bool ToAmount(const Decimal& value, Amount& out, int decimals = 4);
 // The value rounded half to even; false when it does not fit 32 bits.
 bool ToInteger(const Decimal& value, std::int32_t& out);
 

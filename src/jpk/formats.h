@@ -27,6 +27,10 @@ void DataJPK(DateTime data, std::u16string& out);
 std::u16string DataCzasJPK(DateTime dataCzas);
 void DataCzasJPK(DateTime dataCzas, std::u16string& out);
 
+// The decimal places of every amount the document holds. Amounts are read from the tables rounded
+// once to these places, so that what is written is what is summed.
+inline constexpr int kMiejscaKwoty = 2;
+
 // The amount with two decimals and a decimal point, rounded to the hundredth with ties to the
 // even hundredth, a minus sign before a negative amount unless it rounds to zero, no grouping:
 // the text of FormatKwoty without grouping, with a point for the comma.

@@ -20,10 +20,10 @@ bool OtworzIZapiszP1P4(TUniTable& tabela, TXML& Plik, std::u16string& wartosc) {
   tabela.First();
   if (tabela.Eof()) return false;
   Plik.AddNode(u"PKPIRInfo", u"");
-  DodajKwote(Plik, u"P_1", tabela.FieldByName(u"P1").AsCurrency(), wartosc);
-  DodajKwote(Plik, u"P_2", tabela.FieldByName(u"P2").AsCurrency(), wartosc);
-  DodajKwote(Plik, u"P_3", tabela.FieldByName(u"P3").AsCurrency(), wartosc);
-  DodajKwote(Plik, u"P_4", tabela.FieldByName(u"P4").AsCurrency(), wartosc);
+  DodajKwote(Plik, u"P_1", tabela.FieldByName(u"P1").AsCurrency(kMiejscaKwoty), wartosc);
+  DodajKwote(Plik, u"P_2", tabela.FieldByName(u"P2").AsCurrency(kMiejscaKwoty), wartosc);
+  DodajKwote(Plik, u"P_3", tabela.FieldByName(u"P3").AsCurrency(kMiejscaKwoty), wartosc);
+  DodajKwote(Plik, u"P_4", tabela.FieldByName(u"P4").AsCurrency(kMiejscaKwoty), wartosc);
   return true;
 }
 
@@ -46,7 +46,7 @@ bool TInfo::Zapisz2XML(TXML& Plik) {
     DataJPK(TabInfo.FieldByName(u"P5A").AsDateTime(), wartosc);
     Plik.AddField(nazwa, wartosc, u"");
     NazwaPary(n, u'B', liczba, nazwa);
-    DodajKwote(Plik, nazwa, TabInfo.FieldByName(u"P5B").AsCurrency(), wartosc);
+    DodajKwote(Plik, nazwa, TabInfo.FieldByName(u"P5B").AsCurrency(kMiejscaKwoty), wartosc);
     TabInfo.Next();
   }
   Plik.ParentNode();

@@ -21,7 +21,7 @@ bool TSpisy::Zapisz2XML(TXML& Plik) {
   TabWierszy.First();
   while (!TabWierszy.Eof()) {
     Wiersz.Ustaw(TabWierszy.FieldByName(u"P5A").AsDateTime(),
-                 TabWierszy.FieldByName(u"P5B").AsCurrency());
+                 TabWierszy.FieldByName(u"P5B").AsCurrency(kMiejscaKwoty));
     Wiersz.Zapisz2XML(Plik, ZTypem);
     TabWierszy.Next();
   }

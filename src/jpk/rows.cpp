@@ -34,9 +34,11 @@ TWierszK15::Pola::Pola(TUniTable& tabela)
 
 void TWierszK15::WczytajK15(const Pola& p) {
   UstawK15(p.K1.AsInteger(), p.K2.AsDateTime(), p.K3.AsString(), p.K4.AsString(), p.K5.AsString(),
-           p.K6.AsString(), p.K7.AsCurrency(), p.K8.AsCurrency(), p.K9.AsCurrency(),
-           p.K10.AsCurrency(), p.K11.AsCurrency(), p.K12.AsCurrency(), p.K13.AsCurrency(),
-           p.K14.AsCurrency(), p.K15.AsCurrency());
+           p.K6.AsString(), p.K7.AsCurrency(kMiejscaKwoty), p.K8.AsCurrency(kMiejscaKwoty),
+           p.K9.AsCurrency(kMiejscaKwoty), p.K10.AsCurrency(kMiejscaKwoty),
+           p.K11.AsCurrency(kMiejscaKwoty), p.K12.AsCurrency(kMiejscaKwoty),
+           p.K13.AsCurrency(kMiejscaKwoty), p.K14.AsCurrency(kMiejscaKwoty),
+           p.K15.AsCurrency(kMiejscaKwoty));
 }
 
 void TWierszK15::UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK3,

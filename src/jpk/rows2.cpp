@@ -1,5 +1,7 @@
 #include "jpk/rows2.h"
 
+#include "jpk/formats.h"
+
 namespace ledgerix {
 
 TWiersz2::TWiersz2() {
@@ -35,7 +37,7 @@ TWiersz2::Pola::Pola(TUniTable& tabela)
 void TWiersz2::Wczytaj(const Pola& pola) {
   WczytajK15(pola);
   K16A.assign(pola.K16A.AsString());
-  K16B = pola.K16B.AsCurrency();
+  K16B = pola.K16B.AsCurrency(kMiejscaKwoty);
   K17.assign(pola.K17.AsString());
 }
 

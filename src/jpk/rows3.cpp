@@ -12,11 +12,6 @@ TField& Kolumna(TUniTable& tabela, std::u16string_view nazwa, std::u16string_vie
   return tabela.FieldByName(zastepcza);
 }
 
-// An amount that is written as 0.00 is left out.
-bool ZapisanaJakoZero(Amount kwota) {
-  return TekstKwoty(kwota).widok() == "0.00";
-}
-
 void WczytajTekst(const TField* pole, std::u16string& out) {
   if (pole != nullptr) {
     out.assign(pole->AsString());
@@ -54,16 +49,18 @@ TWiersz3::Pola::Pola(TUniTable& t)
 
 void TWiersz3::Wczytaj(const Pola& p) {
   UstawK15(p.K1.AsInteger(), p.K2.AsDateTime(), p.K3A.AsString(), p.K5A.AsString(),
-           p.K5B.AsString(), p.K6.AsString(), p.K7.AsCurrency(), p.K8.AsCurrency(),
-           p.K9.AsCurrency(), p.K10.AsCurrency(), p.K11.AsCurrency(), p.K12.AsCurrency(),
-           p.K13.AsCurrency(), p.K14.AsCurrency(), p.K15.AsCurrency());
+           p.K5B.AsString(), p.K6.AsString(), p.K7.AsCurrency(kMiejscaKwoty),
+           p.K8.AsCurrency(kMiejscaKwoty), p.K9.AsCurrency(kMiejscaKwoty),
+           p.K10.AsCurrency(kMiejscaKwoty), p.K11.AsCurrency(kMiejscaKwoty),
+           p.K12.AsCurrency(kMiejscaKwoty), p.K13.AsCurrency(kMiejscaKwoty),
+           p.K14.AsCurrency(kMiejscaKwoty), p.K15.AsCurrency(kMiejscaKwoty));
   WczytajTekst(p.K3B, K3B);
   WczytajTekst(p.K4A, K4A);
   WczytajTekst(p.K4B, K4B);
-  K9A = p.K9A != nullptr ? p.K9A->AsCurrency() : 0;
-  K14A = p.K14A != nullptr ? p.K14A->AsCurrency() : 0;
+  K9A = p.K9A != nullptr ? p.K9A->AsCurrency(kMiejscaKwoty) : 0;
+  K14A = p.K14A != nullptr ? p.K14A->AsCurrency(kMiejscaKwoty) : 0;
   K16A.assign(p.K16A.AsString());
-  K16B = p.K16B.AsCurrency();
+  K16B = p.K16B.AsCurrency(kMiejscaKwoty);
   K17.assign(p.K17.AsString());
 }
 
@@ -79,14 +76,15 @@ void TWiersz3::Przygotuj(TPaczkaWierszy& paczka) {
   paczka.DodajKwote(u"K_7", K7);
   paczka.DodajKwote(u"K_8", K8);
   paczka.DodajKwote(u"K_9", K9);
-  const bool zK9A = !ZapisanaJakoZero(K9A);
+  // Amounts are read as written, so one that is written 0.00 is 0.
+  const bool zK9A = K9A != 0;
   if (zK9A) paczka.DodajKwote(u"K_9A", K9A);
   paczka.DodajKwote(u"K_10", K10);
   paczka.DodajKwote(u"K_11", K11);
   paczka.DodajKwote(u"K_12", K12);
   paczka.DodajKwote(u"K_13", K13);
   paczka.DodajKwote(u"K_14", K14);
-  if (!ZapisanaJakoZero(K14A)) paczka.DodajKwote(u"K_14A", K14A);
+  if (K14A != 0) paczka.DodajKwote(u"K_14A", K14A);
   paczka.DodajKwote(u"K_15", K15);
   if (K16B != 0) {
     DodajTekst(paczka, u"K_16A", K16A, true);

@@ -30,7 +30,7 @@ std::int32_t CelZlozenia(TUniTable& n) {
   return pole->IsNull() ? 1 : cel;
 }
 
-void ZapiszNaglowek(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia, TUniTable& n) {
+void ZapiszNaglowek(TXML& Plik, std::int32_t warForm, DateTime dataWytworzenia, TUniTable& n) {
   const DateTime od = n.FieldByName(u"DOD").AsDateTime();
   const DateTime do_ = n.FieldByName(u"DDO").AsDateTime();
   // Variant 3 has no currency, so its column is not read.
@@ -78,7 +78,7 @@ void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {
   podmiot.Zapisz2XML(Plik);
 }
 
-void ZapiszPodmiot(TXML& Plik, std::uint8_t warForm, TUniTable& tabela) {
+void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, TUniTable& tabela) {
   // Columns are read one after the other, so a missing one is always the first missing.
   static constexpr const char16_t* kKolumny[] = {
       u"NIP",   u"NAZWA",  u"REGON",    u"KODKRAJU", u"WOJEWODZ", u"POWIAT", u"GMINA",
@@ -112,7 +112,7 @@ void ZapiszWiersze(TXML& Plik, TUniTable& tabela) {
 
 }  // namespace
 
-void ZapiszSekcjeKPIR(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia,
+void ZapiszSekcjeKPIR(TXML& Plik, std::int32_t warForm, DateTime dataWytworzenia,
                       const TTabeleKPIR& tabele, const TBrakInfo& brakInfo) {
   ZapiszNaglowek(Plik, warForm, dataWytworzenia, tabele.Nagl);
   if (warForm == 3) {

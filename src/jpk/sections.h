@@ -31,7 +31,7 @@ using TBrakInfo = std::function<void(const TUniTable& tabInfo)>;
 // the rows written and the sum of their revenue (in variant 3 also the sum of the second revenue
 // when a row wrote one). A variant other than 1, 2 and 3 is written with the sections of
 // variant 1. Errors of the writer, of the tables and of the value formats pass through.
-void ZapiszSekcjeKPIR(TXML& Plik, std::uint8_t warForm, DateTime dataWytworzenia,
+void ZapiszSekcjeKPIR(TXML& Plik, std::int32_t warForm, DateTime dataWytworzenia,
                       const TTabeleKPIR& tabele, const TBrakInfo& brakInfo);
 
 }  // namespace ledgerix

@@ -1,5 +1,6 @@
 #include "jpk/subject.h"
 
+#include <algorithm>
 #include <span>
 
 #include "jpk/formats.h"
@@ -34,6 +35,11 @@ struct PoleAdresu {
   bool opcjonalne;
 };
 
+bool PiecCyfr(const std::u16string& tekst) {
+  return tekst.size() == 5 &&
+         std::all_of(tekst.begin(), tekst.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool JestPL(const std::u16string& kodKraju) {
   return kodKraju.size() == 2 && (kodKraju[0] == u'P' || kodKraju[0] == u'p') &&
          (kodKraju[1] == u'L' || kodKraju[1] == u'l');
@@ -47,12 +53,12 @@ TPodmiot1::TPodmiot1(std::u16string_view aNIP, std::u16string_view aNazwa,
                      std::u16string_view aGmina, std::u16string_view aUlica,
                      std::u16string_view aNrDomu, std::u16string_view aNrLokalu,
                      std::u16string_view aMiejscowosc, std::u16string_view aKodPocztowy,
-                     std::u16string_view aPoczta, std::uint8_t aWarForm) {
+                     std::u16string_view aPoczta, std::int32_t aWarForm) {
   Ustaw(aNIP, aNazwa, aREGON, aKodKraju, aWojewodztwo, aPowiat, aGmina, aUlica, aNrDomu, aNrLokalu,
         aMiejscowosc, aKodPocztowy, aPoczta, aWarForm);
 }
 
-TPodmiot1::TPodmiot1(std::u16string_view aKodFormularza, std::uint8_t aWarForm,
+TPodmiot1::TPodmiot1(std::u16string_view aKodFormularza, std::int32_t aWarForm,
                      std::u16string_view aNIP, std::u16string_view aNazwa,
                      std::u16string_view aEmail) {
   Ustaw(aKodFormularza, aWarForm, aNIP, aNazwa, aEmail);
@@ -64,7 +70,7 @@ bool TPodmiot1::Ustaw(std::u16string_view aNIP, std::u16string_view aNazwa,
                       std::u16string_view aGmina, std::u16string_view aUlica,
                       std::u16string_view aNrDomu, std::u16string_view aNrLokalu,
                       std::u16string_view aMiejscowosc, std::u16string_view aKodPocztowy,
-                      std::u16string_view aPoczta, std::uint8_t aWarForm) {
+                      std::u16string_view aPoczta, std::int32_t aWarForm) {
   NIP = aNIP;
   Nazwa = aNazwa;
   REGON = aREGON;
@@ -77,10 +83,11 @@ bool TPodmiot1::Ustaw(std::u16string_view aNIP, std::u16string_view aNazwa,
   NrLokalu = aNrLokalu;
   Miejscowosc = aMiejscowosc;
   KodPocztowy = aKodPocztowy;
-  // A Polish postal code gets its "-" after the second digit; one already written that way is
-  // kept, since inserting another would corrupt it ("12-345" would become "12--34").
-  if (!KodPocztowy.empty() && JestPL(KodKraju) && Srodek(KodPocztowy, 3, 1) != u"-") {
-    KodPocztowy = Lewa(KodPocztowy, 2) + u"-" + Srodek(KodPocztowy, 3, 3);
+  // A Polish postal code of five digits gets its "-" after the second. Any other text is kept
+  // as it stands for the schema check to judge: cutting it to that shape would drop or change
+  // characters ("900012" would become "90-001", "12-345" "12--34").
+  if (const std::u16string kod = Obetnij(KodPocztowy); JestPL(KodKraju) && PiecCyfr(kod)) {
+    KodPocztowy = Lewa(kod, 2) + u"-" + Srodek(kod, 3, 3);
   }
   Poczta = aPoczta;
   WarForm = aWarForm;
@@ -89,7 +96,7 @@ bool TPodmiot1::Ustaw(std::u16string_view aNIP, std::u16string_view aNazwa,
   return true;
 }
 
-bool TPodmiot1::Ustaw(std::u16string_view aKodFormularza, std::uint8_t aWarForm,
+bool TPodmiot1::Ustaw(std::u16string_view aKodFormularza, std::int32_t aWarForm,
                       std::u16string_view aNIP, std::u16string_view aNazwa,
                       std::u16string_view aEmail) {
   KodFormularza = aKodFormularza;

@@ -26,23 +26,23 @@ class TPodmiot1 {
             std::u16string_view aPowiat, std::u16string_view aGmina, std::u16string_view aUlica,
             std::u16string_view aNrDomu, std::u16string_view aNrLokalu,
             std::u16string_view aMiejscowosc, std::u16string_view aKodPocztowy,
-            std::u16string_view aPoczta, std::uint8_t aWarForm);
-  TPodmiot1(std::u16string_view aKodFormularza, std::uint8_t aWarForm, std::u16string_view aNIP,
+            std::u16string_view aPoczta, std::int32_t aWarForm);
+  TPodmiot1(std::u16string_view aKodFormularza, std::int32_t aWarForm, std::u16string_view aNIP,
             std::u16string_view aNazwa, std::u16string_view aEmail);
 
-  // Stores the identification and the address, applying the postal-code rule: a non-empty code
-  // with the country "PL" (any letter case, not trimmed) becomes its first two characters, "-"
-  // and its next three. Empties the form code and the e-mail, so `UstawKodForm` must follow.
-  // Always true.
+  // Stores the identification and the address, applying the postal-code rule: a code of five
+  // digits (blanks around them aside) with the country "PL" (any letter case, not trimmed)
+  // becomes its first two digits, "-" and its last three; any other code is kept as given. Empties
+  // the form code and the e-mail, so `UstawKodForm` must follow. Always true.
   bool Ustaw(std::u16string_view aNIP, std::u16string_view aNazwa, std::u16string_view aREGON,
              std::u16string_view aKodKraju, std::u16string_view aWojewodztwo,
              std::u16string_view aPowiat, std::u16string_view aGmina, std::u16string_view aUlica,
              std::u16string_view aNrDomu, std::u16string_view aNrLokalu,
              std::u16string_view aMiejscowosc, std::u16string_view aKodPocztowy,
-             std::u16string_view aPoczta, std::uint8_t aWarForm);
+             std::u16string_view aPoczta, std::int32_t aWarForm);
   // Stores the form code, the variant, the NIP, the name and the e-mail and empties the REGON and
   // every address value. Always true.
-  bool Ustaw(std::u16string_view aKodFormularza, std::uint8_t aWarForm, std::u16string_view aNIP,
+  bool Ustaw(std::u16string_view aKodFormularza, std::int32_t aWarForm, std::u16string_view aNIP,
              std::u16string_view aNazwa, std::u16string_view aEmail);
   void UstawKodForm(std::u16string_view aKodFormularza);
   // The character standard of the name and address (StandardTabeli of their table); until set,
@@ -58,7 +58,7 @@ class TPodmiot1 {
   void Adres(TXML& Plik, bool polski, std::int32_t standard) const;
 
   std::u16string KodFormularza;
-  std::uint8_t WarForm = 0;
+  std::int32_t WarForm = 0;
   std::u16string NIP;
   std::u16string Nazwa;
   std::u16string REGON;

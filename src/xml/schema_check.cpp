@@ -881,7 +881,7 @@ SchemaVerdict SchemaCheck::Finish() {
   return verdict;
 }
 
-SchemaCheck::Form SchemaFormOf(std::uint8_t warForm) {
+SchemaCheck::Form SchemaFormOf(std::int32_t warForm) {
   if (warForm == 1) return SchemaCheck::Form::Variant1;
   return warForm == 3 ? SchemaCheck::Form::Variant3 : SchemaCheck::Form::Variant2;
 }

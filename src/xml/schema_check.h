@@ -91,6 +91,6 @@ class SchemaCheck : public DocumentSink {
 // The form variant whose schema a document with the namespaces of `warForm` is checked
 // against: those of variant 1 for 1, of variant 3 for 3, those of variant 2 for any other
 // number.
-SchemaCheck::Form SchemaFormOf(std::uint8_t warForm);
+SchemaCheck::Form SchemaFormOf(std::int32_t warForm);
 
 }  // namespace ledgerix

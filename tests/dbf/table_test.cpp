@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <random>
@@ -82,6 +83,84 @@ TEST_P(ConversionTest, ReadsTheValueAsEveryType) {
   EXPECT_EQ(f.AsCurrency(), c.amount);
   EXPECT_EQ(f.AsDateTime(), c.date);
   EXPECT_EQ(f.IsNull(), c.null);
+}
+
+// An amount read to fewer places is rounded once from the stored digits, half to even, never
+// first to four places and then again: 1.234999 is 1.23, not 1.2350 and then 1.24.
+TEST(Values, AmountsAreRoundedOnceToThePlacesAsked) {
+  struct Case {
+    const char* stored;
+    int places;
+    Amount amount;  // in ten-thousandths; 0 with `unreadable` when it does not fit
+    bool unreadable;
+  };
+  const Case cases[] = {
+      {"1.234999", 2, 12300, false},
+      {"1.234999", 4, 12350, false},
+      {"0.005049", 2, 100, false},
+      {"0.005049", 4, 50, false},
+      {"0.005", 2, 0, false},
+      {"0.015", 2, 200, false},
+      {"-0.025", 2, -200, false},
+      {"-0.005", 2, 0, false},
+      {"0.00500000000000000001", 2, 100, false},  // a digit beyond the eighteenth breaks the tie
+      {"2.5", 0, 20000, false},
+      {"-3.5", 0, -40000, false},
+      {"922337203685477.58", 2, 922337203685477'5800, false},
+      {"922337203685477.59", 2, 0, true},
+      {"-922337203685477.58", 2, -922337203685477'5800, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " to " + std::to_string(c.places));
+    DbfWriter writer({{"V", 'N', 24, 20}});
+    writer.AddRow({c.stored});
+    const std::string bytes = writer.Finish();
+    TUniTable table;
+    OpenBytes(table, bytes);
+    const TField& f = table.FieldByName(u"V");
+    EXPECT_EQ(f.AsCurrency(c.places), c.amount);
+    EXPECT_EQ(f.UnreadableCount(), c.unreadable ? 1 : 0);
+  }
+}
+
+// A value read in a type its column does not hold is unreadable (taken as empty, and counted),
+// and so is a whole number stored with a fraction (read rounded); blanks and a logical's unknown
+// "?" are merely empty.
+TEST(Values, ReadsInAnotherTypeOrWithALostFractionAreCounted) {
+  struct Case {
+    const char* name;
+    DbfColumn column;
+    const char* stored;
+    std::function<std::int64_t(const TField&)> read;
+    std::int64_t value;
+    bool unreadable;
+  };
+  const auto integer = [](const TField& f) { return std::int64_t{f.AsInteger()}; };
+  const auto amount = [](const TField& f) { return std::int64_t{f.AsCurrency()}; };
+  const auto date = [](const TField& f) { return static_cast<std::int64_t>(f.AsDateTime()); };
+  const Case cases[] = {
+      {"whole number with a fraction", {"V", 'N', 9, 1}, "1.5", integer, 2, true},
+      {"whole number with a zero fraction", {"V", 'N', 9, 1}, "2.0", integer, 2, false},
+      {"whole number from text with a fraction", {"V", 'C', 9}, "-7.25", integer, -7, true},
+      {"amount from a logical", {"V", 'L', 1}, "T", amount, 0, true},
+      {"amount from an unknown logical", {"V", 'L', 1}, "?", amount, 0, false},
+      {"amount from a blank logical", {"V", 'L', 1}, " ", amount, 0, false},
+      {"date from a logical", {"V", 'L', 1}, "F", date, 0, true},
+      {"date from a number", {"V", 'N', 8}, "20240131", date, 0, true},
+      {"amount from a date", {"V", 'D', 8}, "20240131", amount, 0, true},
+      {"a logical reads as a whole number", {"V", 'L', 1}, "Y", integer, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DbfWriter writer({c.column});
+    writer.AddRow({c.stored});
+    const std::string bytes = writer.Finish();
+    TUniTable table;
+    OpenBytes(table, bytes);
+    const TField& f = table.FieldByName(u"V");
+    EXPECT_EQ(c.read(f), c.value);
+    EXPECT_EQ(f.UnreadableCount(), c.unreadable ? 1 : 0);
+  }
 }
 
 const std::string kNul8(8, '\0');

@@ -242,6 +242,21 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
        {},
        {"1. Sekcja Naglowek, element KodUrzedu, wartość \"9999\": *"},
        "Dalsze naruszenia: 0"},
+      {"WARFORM 257: an unknown variant, not wrapped to 1",
+       1,
+       nullptr,
+       [](const std::string& dir) {
+         std::vector<DbfColumn> columns = tools::HeaderColumns();
+         columns[1].length = 3;  // WARFORM
+         DbfWriter header(columns, dir + "KPNAGL.dbf");
+         header.AddRow({DbfWriter::Date(2024, 2, 1), "257", DbfWriter::Date(2024, 1, 1),
+                        DbfWriter::Date(2024, 1, 31), "PLN", "1471"});
+         header.Finish();
+       },
+       {},
+       {"1. Sekcja Naglowek, element KodFormularza, wartość \"JPK_PKPIR (257)\": *",
+        "2. Sekcja Naglowek, element WariantFormularza, wartość \"257\": *"},
+       "Dalsze naruszenia: *"},
       {"form variant 4, which no schema has",
        1,
        [](tools::LedgerOptions& o) { o.warform = 4; },

@@ -139,11 +139,15 @@ TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
     const char* column;
     std::string stored;  // the field's whole width
   } patches[] = {
-      {"KPINFO", 1, "P1", "            1,50"},           {"KPWIERSZ", 4, "K7", "             ***"},
-      {"KPWIERSZ", 2, "K7", "           12 34"},         {"KPWIERSZ", 5, "K7", "            ****"},
+      {"KPINFO", 1, "P1", "            1,50"},
+      {"KPWIERSZ", 4, "K7", "             ***"},
+      {"KPWIERSZ", 2, "K7", "           12 34"},
+      {"KPWIERSZ", 5, "K7", "            ****"},
       {"KPWIERSZ", 1, "K7", "          1.5E+3"},  // exponent form: read
       {"KPWIERSZ", 3, "K7", "      922337E+15"},  // beyond the amount range
-      {"KPWIERSZ", 3, "K16B", "|\xB9\x01         ****"}, {"KPWIERSZ", 2, "K2", "20230229"},
+      {"KPWIERSZ", 3, "K16B", "|\xB9\x01         ****"},
+      {"KPWIERSZ", 2, "K2", "20230229"},
+      {"KPWIERSZ", 5, "K1", "      5.5"},  // read as 6, but not the number stored
   };
   for (const Patch& p : patches) {
     const fs::path table = Table(p.table);
@@ -161,6 +165,9 @@ TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
       {Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
              {"Baza KPINFO.dbf, kolumna P1", "Nieczytelne wartości odczytane jako puste: 1",
               "Rekord 1: \"            1,50\""}),
+       Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
+             {"Baza KPWIERSZ.dbf, kolumna K1", "Nieczytelne wartości odczytane jako puste: 1",
+              "Rekord 5: \"      5.5\""}),
        Entry("Odczyt danych z bazy", "1206: Błąd odczytu danych z bazy",
              {"Baza KPWIERSZ.dbf, kolumna K2", "Nieczytelne wartości odczytane jako puste: 1",
               "Rekord 2: \"20230229\""}),
@@ -191,6 +198,7 @@ TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
   for (const pugi::xml_node row : root.children("PKPIRWiersz"))
     k7.push_back(row.child_value("K_7"));
   EXPECT_EQ(k7, (std::vector<std::string>{"1500.00", "0.00", "0.00", "0.00", "0.00"}));
+  EXPECT_STREQ(root.last_child().previous_sibling().child_value("K_1"), "6");
 }
 
 TEST_F(TableData, ExponentFormAndFoxProColumnsReachTheDocument) {
@@ -226,6 +234,58 @@ TEST_F(TableData, ExponentFormAndFoxProColumnsReachTheDocument) {
   }
   EXPECT_STREQ(section.child_value("P_5A"), "2024-01-31");
   EXPECT_STREQ(section.child_value("P_5B"), "0.00");  // -0.0005 rounds to even
+}
+
+// Amounts stored with more than two decimals are rounded once, from the stored digits, to the two
+// written; the control section's sums are those of the amounts as written, so they add up.
+TEST_F(TableData, AmountsAreRoundedOnceAndTheControlSumsAddUpToTheRows) {
+  WriteLedger(3, 0);
+  const std::vector<tools::DbfColumn> columns = tools::RowColumns(3, {20, 6});
+  const auto at = [&](const char* name) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].name == name) return i;
+    }
+    ADD_FAILURE() << "no column " << name;
+    return std::size_t{0};
+  };
+  // K9 and K9A stored, and as they are written.
+  const struct {
+    const char *k9, *k9a, *writtenK9, *writtenK9A;
+  } rows[] = {
+      {"0.004", "0.004", "0.00", nullptr},      {"0.004", "0.004", "0.00", nullptr},
+      {"0.004", "0.004", "0.00", nullptr},      {"1.234999", "0.005049", "1.23", "0.01"},
+      {"0.005049", "1.234999", "0.01", "1.23"}, {"-0.005", "-2.5", "0.00", "-2.50"},
+  };
+  tools::DbfWriter table(columns);
+  int k1 = 0;
+  for (const auto& r : rows) {
+    std::vector<std::string> values(columns.size());
+    values[at("K1")] = std::to_string(++k1);
+    values[at("K2")] = tools::DbfWriter::Date(2024, 1, k1);
+    for (const char* text : {"K3A", "K5A", "K5B", "K6"}) values[at(text)] = "x";
+    values[at("K9")] = r.k9;
+    values[at("K9A")] = r.k9a;
+    table.AddRow(values);
+  }
+  tools::WriteTable(Table("KPWIERSZ").string(), table.Finish());
+
+  ASSERT_EQ(Run().exitCode, 0);
+  EXPECT_FALSE(fs::exists(Summary())) << ReadFile(Summary());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+  const pugi::xml_node root = doc.child("JPK");
+  std::size_t i = 0;
+  for (const pugi::xml_node row : root.children("PKPIRWiersz")) {
+    ASSERT_LT(i, std::size(rows));
+    SCOPED_TRACE(i + 1);
+    EXPECT_STREQ(row.child_value("K_9"), rows[i].writtenK9);
+    EXPECT_EQ(static_cast<bool>(row.child("K_9A")), rows[i].writtenK9A != nullptr);
+    EXPECT_STREQ(row.child_value("K_9A"), rows[i].writtenK9A != nullptr ? rows[i].writtenK9A : "");
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(rows));
+  EXPECT_STREQ(root.child("PKPIRCtrl").child_value("SumaPrzychodow"), "1.24");
+  EXPECT_STREQ(root.child("PKPIRCtrl").child_value("SumaPrzychodow2"), "-1.26");
 }
 
 }  // namespace

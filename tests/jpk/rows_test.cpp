@@ -157,7 +157,8 @@ TEST(LedgerRows, VariantTwoWritesK16AndK17OnlyWhereTheyApply) {
       {" zwrot ", "-3.20", "", {{"K_16A", "zwrot"}, {"K_16B", "-3.20"}}},
       {"", "0", " uwagi ", {{"K_17", "uwagi"}}},
       {"a", "100", "b", {{"K_16A", "a"}, {"K_16B", "100.00"}, {"K_17", "b"}}},
-      {"x", "0.0001", "", {{"K_16A", "x"}, {"K_16B", "0.00"}}},  // not zero, though it rounds so
+      {"x", "0.0049", "", {}},  // written as 0.00, so zero
+      {"x", "0.005001", "", {{"K_16A", "x"}, {"K_16B", "0.01"}}},
   };
   SectionLedger ledger;
   DbfWriter table = RowsTable();
@@ -175,8 +176,8 @@ TEST(LedgerRows, VariantTwoWritesK16AndK17OnlyWhereTheyApply) {
   ledger.Write("KPWIERSZ", table);
   const Walk walk = WalkRows<TWiersze2>(ledger);
   EXPECT_TRUE(walk.result);
-  EXPECT_EQ(walk.rows, 7);
-  EXPECT_EQ(walk.sum, 6 * 10500);
+  EXPECT_EQ(walk.rows, 8);
+  EXPECT_EQ(walk.sum, 7 * 10500);
   ASSERT_EQ(walk.elements.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE("row " + std::to_string(i + 1));
@@ -187,26 +188,33 @@ TEST(LedgerRows, VariantTwoWritesK16AndK17OnlyWhereTheyApply) {
   }
 }
 
-TEST(LedgerRows, RevenueSumIsExactAndSignedInBothVariants) {
+// Each amount is rounded once, from its stored digits to the two places written, and the sum is
+// that of the amounts as written, so that the control section adds up to its rows.
+TEST(LedgerRows, RevenueSumIsTheSumOfTheAmountsAsWrittenInEveryVariant) {
   SectionLedger ledger;
   DbfWriter table = RowsTable();
+  const std::pair<const char*, const char*> k9s[] = {
+      {"0.004", "0.00"},  {"0.004", "0.00"},    {"0.004", "0.00"}, {"1.234999", "1.23"},
+      {"-1.00", "-1.00"}, {"0.005049", "0.01"}, {"0.10", "0.10"},  {"-0.005", "0.00"}};
   int number = 0;
-  for (const char* k9 : {"0.10", "0.20", "0.30", "-1.00", "0.0001"}) {
+  for (const auto& [stored, written] : k9s) {
     Row r;
     r.K1 = std::to_string(++number);
-    r.amounts[2] = k9;
+    r.amounts[2] = stored;
     Add(table, r);
   }
   ledger.Write("KPWIERSZ", table);
-  for (const Walk& walk : WalkBothVariants(ledger)) {
-    EXPECT_TRUE(walk.result);
-    EXPECT_EQ(walk.rows, 5);
-    EXPECT_EQ(walk.sum, -3999);  // exactly: 0.60 - 1.00 + 0.0001
-    EXPECT_EQ(walk.sum2, std::nullopt);
-  }
+  const auto [one, two] = WalkBothVariants(ledger);
   const Walk three = WalkRows<TWiersze3>(ledger);
-  EXPECT_EQ(three.sum, -3999);
-  EXPECT_EQ(three.sum2, std::nullopt);  // the table has no K9A
+  for (const Walk* walk : {&one, &two, &three}) {
+    EXPECT_TRUE(walk->result);
+    EXPECT_EQ(walk->rows, 8);
+    EXPECT_EQ(walk->sum, 3400);           // 1.23 - 1.00 + 0.01 + 0.10
+    EXPECT_EQ(walk->sum2, std::nullopt);  // no row has K9A
+    ASSERT_EQ(walk->elements.size(), std::size(k9s));
+    for (std::size_t i = 0; i < std::size(k9s); ++i)
+      EXPECT_EQ(walk->elements[i].child_value("K_9"), std::string(k9s[i].second));
+  }
 }
 
 // Rows are prepared a batch at a time on a thread of their own: a table of several batches,
@@ -459,7 +467,7 @@ TEST(LedgerRows, VariantThreeTakesItsColumnsOrElseThoseOfVariantTwo) {
          l.emplace_back("K_9A", "0.01");
          return l;
        }(),
-       51},
+       100},  // 0.0051 is read as written, 0.01
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

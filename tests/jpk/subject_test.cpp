@@ -138,10 +138,15 @@ TEST(SubjectSection, PostalCodeRule) {
       {u"PL ", u"12345", "12345"},  // the country code is not trimmed
       {u"DE", u"12345", "12345"},
       {u"", u"12345", "12345"},
+      {u"PL", u" 12345 ", "12-345"},
       {u"PL", u"12-345", "12-345"},  // already formatted: kept whole
+      // Only five digits are reformatted: any other text stands, for the schema to judge.
       {u"pl", u"12-3", "12-3"},
-      {u"PL", u"123", "12-3"},
-      {u"PL", u"1234567", "12-345"},
+      {u"PL", u"123", "123"},
+      {u"PL", u"900012", "900012"},
+      {u"PL", u"1234567", "1234567"},
+      {u"PL", u"12 345", "12 345"},
+      {u"PL", u"1234A", "1234A"},
       {u"PL", u"", ""},
       {u"DE", u"", ""},
   };
