@@ -89,8 +89,9 @@ Error numbers of the log:
 A successful export ends with the entry "Zakonczenie raportowania", error 0.
 
 The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
-from the files above), and 1 when the log directory cannot be made, the log cannot be read, or
-an old error summary cannot be removed (it would not describe this run).
+from the files above), and 1 when the log directory cannot be made, the log cannot be read, an
+old error summary cannot be removed (it would not describe this run), or a failed run's error
+summary cannot be written (the report file in the ledger directory is then removed).
 LEDGERIX_SCHEMA_CHECK=0 in the environment turns the schema check of the document off.
 LEDGERIX_LOG_LOCK_WAIT=N waits at most N seconds (default 60) for another run's lock on the log.
 )");
@@ -137,13 +138,27 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     }
   }
 
-  const bool summaryIsThisRuns = Log->savelog();
+  const TLogFile::Podsumowanie podsumowanie = Log->savelog();
   Log = nullptr;
-  if (!summaryIsThisRuns) {
+  std::u16string summary = u"logs";
+  summary.append(1, platform::PathSeparator()).append(u"LEDGERIX.ERR in the current directory");
+  if (podsumowanie == TLogFile::Podsumowanie::kStareNieUsuniete) {
     // An old summary left in place would tell the caller about an earlier run.
-    std::u16string message = u"The error summary of an earlier run cannot be removed, so it does ";
-    message.append(u"not describe this run: logs").push_back(platform::PathSeparator());
-    message.append(u"LEDGERIX.ERR in the current directory");
+    platform::ShowErrorMessage(kTytulAplikacji,
+                               u"The error summary of an earlier run cannot be "
+                               u"removed, so it does not describe this run: " +
+                                   summary);
+    return 1;
+  }
+  if (podsumowanie == TLogFile::Podsumowanie::kNieZapisane) {
+    // Nothing may tell the caller of a success: a report file in the ledger directory, an
+    // earlier export's or this run's, goes, and the exit code says what happened.
+    std::u16string message = u"The run failed and its error summary cannot be written: " + summary;
+    if (!ParamSciezka.empty()) {
+      const std::u16string report = ParamSciezka + u"LEDGERIX.rap";
+      if (platform::FileExists(report) && !platform::RemoveFile(report))
+        message.append(u"; the report file cannot be removed either: ").append(report);
+    }
     platform::ShowErrorMessage(kTytulAplikacji, message);
     return 1;
   }

@@ -39,16 +39,23 @@ void Terr::adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu) {
   for (const std::u16string& piece : CzesciOpisu(opis_bledu)) strerr.push_back(piece);
 }
 
-void Terr::saveerr() {
-  if (strerr.empty() || !OkError) return;
+bool Terr::saveerr() {
+  if (strerr.empty()) return true;
+  if (!OkError) return false;
+  // A caller that keeps no summary directory asks for no summary: that is no failure.
+  std::size_t slash = Plik.size();
+  while (slash > 0 && !platform::IsPathSeparator(Plik[slash - 1])) --slash;
+  if (slash > 0 && !platform::DirectoryExists(Plik.substr(0, slash))) return true;
   std::vector<std::u16string> lines;
   lines.reserve(strerr.size());
   for (const std::u16string& line : strerr)
     lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
   try {
     platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
+    return true;
   } catch (const Error&) {
-    // A summary that cannot be written is left out; the run log still tells what happened.
+    // The run log still tells what happened; the caller learns that the summary is missing.
+    return false;
   }
 }
 

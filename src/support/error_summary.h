@@ -17,8 +17,9 @@ class Terr {
   void adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu);
   std::int32_t numerr() const { return static_cast<std::int32_t>(strerr.size()); }
   void clearerr() { strerr.clear(); }
-  // Writes the summary; a failure is swallowed.
-  void saveerr();
+  // Writes the summary, if it holds anything and its directory exists (it is never made). False
+  // when it holds something that could not be written there (or an old summary was in the way).
+  bool saveerr();
 
   bool OkError = false;
 

@@ -192,7 +192,7 @@ std::chrono::milliseconds TLogFile::CzekanieNaLog() {
   return std::chrono::seconds(sekundy);
 }
 
-bool TLogFile::savelog() {
+TLogFile::Podsumowanie TLogFile::savelog() {
   const char16_t sep = platform::PathSeparator();
   Terr summary(u"logs" + std::u16string(1, sep) + WithoutExtension(Plik) + u".ERR");
   if (!OkLog) {
@@ -219,8 +219,8 @@ bool TLogFile::savelog() {
                      u"Błąd nr: " + daj_blad(Blad) + u"| Opis błędu w pliku: JPK\\LOGS\\" + Plik);
     }
   }
-  summary.saveerr();
-  return summary.OkError;
+  if (!summary.OkError) return Podsumowanie::kStareNieUsuniete;
+  return summary.saveerr() ? Podsumowanie::kTegoUruchomienia : Podsumowanie::kNieZapisane;
 }
 
 }  // namespace ledgerix

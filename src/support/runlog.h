@@ -31,9 +31,15 @@ class TLogFile {
   // Writes the log file and the error summary; never throws. The log file is written under an
   // exclusive lock (a lock file beside it): the file as it is then, with this run's entries
   // after it, so runs saving at the same time keep each other's entries. The lock is waited for
-  // at most CzekanieNaLog(); after that the summary names error 102 and the lock. Returns false
-  // when an old summary could not be removed, so that the summary in place is not this run's.
-  bool savelog();
+  // at most CzekanieNaLog(); after that the summary names error 102 and the lock. Says what became
+  // of the summary.
+  enum class Podsumowanie {
+    kTegoUruchomienia,  // the summary in place, or its absence, tells about this run
+    kStareNieUsuniete,  // an old summary could not be removed, so the one in place is not this
+                        // run's
+    kNieZapisane,       // this run failed and its summary could not be written
+  };
+  Podsumowanie savelog();
   // How long a run waits for another run's lock on the log: 60 seconds, or the whole seconds
   // (0 to 3600) of LEDGERIX_LOG_LOCK_WAIT.
   static std::chrono::milliseconds CzekanieNaLog();

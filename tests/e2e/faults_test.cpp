@@ -197,6 +197,37 @@ TEST_F(Faults, OldSummaryThatCannotBeRemovedIsToldOnStandardError) {
   }
 }
 
+// A failed export whose summary cannot be written ends with exit code 1 and the reason on
+// standard error, and leaves no report file that a caller would take for this run's; a
+// successful one needs no summary and is not disturbed.
+TEST_F(Faults, SummaryThatCannotBeWrittenEndsAFailedRunWithExitCodeOne) {
+  for (const bool fails : {true, false}) {
+    SCOPED_TRACE(fails ? "failed export" : "successful export");
+    fs::remove_all(Ledger());
+    fs::remove_all(Out());
+    WriteLedger(3);
+    if (fails) fs::remove(fs::path(Ledger()) / "KPWIERSZ.dbf");  // 1203
+    dir_.WriteFile("ledger0/LEDGERIX.rap", "an earlier export\r\n");
+    TmpfsMount disk;
+    if (const std::string why = disk.Mount(Summary().parent_path(), 64 << 10); !why.empty())
+      GTEST_SKIP() << why;
+    disk.FillUp();
+
+    const auto result = Run();
+    EXPECT_FALSE(fs::exists(Summary()));
+    if (fails) {
+      EXPECT_EQ(result.exitCode, 1);
+      EXPECT_NE(result.standardError.find("error summary cannot be written"), std::string::npos)
+          << result.standardError;
+      EXPECT_FALSE(fs::exists(Report()));
+    } else {
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.standardError, "");
+      EXPECT_TRUE(ReadFile(Report()).ends_with("JPKKP001.xml\r\n")) << ReadFile(Report());
+    }
+  }
+}
+
 TEST_F(Faults, LogThatCannotBeWrittenStaysAsItWas) {
   WriteLedger(5);
   for (const bool readOnly : {false, true}) {
