@@ -111,6 +111,9 @@ bool TRaport::Polacz() {
   try {
     Tfmdm& modul = Modul();
     modul.mdConnect.Database = Sciezka;
+    // Tables that name no code page are decoded in the standard's own, so that every character
+    // they hold, not only the Polish letters, arrives as itself.
+    modul.mdConnect.DefaultCodePage = StronaKodowaStandardu(ParamStandard);
     modul.mdConnect.Connect();
     Polaczenie = true;
   } catch (const std::exception&) {

@@ -132,7 +132,8 @@ int CodePageOfLanguageDriver(std::uint8_t id) {
   return platform::CodePageSupported(cp) ? cp : 0;
 }
 
-DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
+DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name,
+                 int defaultCodePage)
     : source_(std::move(source)) {
   const auto fail = [&](const std::u16string& why) -> void { throw TableDamage(name, why); };
   const auto number = [](std::uint64_t n) { return Utf8ToUtf16(std::to_string(n)); };
@@ -153,7 +154,7 @@ DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name)
   const std::uint32_t headerRecordLength = U16(head + 10);
   languageDriver_ = head[29];
   const int named = CodePageOfLanguageDriver(languageDriver_);
-  codePage_ = named != 0 ? named : platform::kAnsiCodePage;
+  codePage_ = named != 0 ? named : defaultCodePage;
 
   const std::uint64_t start = level7 ? 68 : 32;
   const std::uint64_t descriptor = level7 ? 48 : 32;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "platform/codepage.h"
 
 namespace ledgerix::dbf {
 
@@ -59,8 +60,10 @@ struct FieldInfo {
 // are ignored). Raises TableDamage otherwise.
 class DbfFile {
  public:
-  // name is used in error messages.
-  DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name);
+  // name is used in error messages; the texts of a table whose header names no code page are in
+  // defaultCodePage.
+  DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name,
+          int defaultCodePage = platform::kAnsiCodePage);
 
   const std::vector<FieldInfo>& fields() const { return fields_; }
   // The index of a field, letter case ignored; -1 when the table has none of that name.
@@ -68,7 +71,8 @@ class DbfFile {
 
   std::uint8_t version() const { return version_; }
   std::uint8_t languageDriver() const { return languageDriver_; }
-  // The code page of the table's texts: the one the language driver names, else Windows-1250.
+  // The code page of the table's texts: the one the language driver names, else the default
+  // given when it was opened.
   int codePage() const { return codePage_; }
   std::uint32_t recordLength() const { return recordLength_; }
   // The records the header counts, deleted ones included; the file holds all of them.

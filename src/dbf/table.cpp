@@ -96,7 +96,9 @@ void TUniTable::Open() {
 
 void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name) {
   Close();
-  auto file = std::make_unique<dbf::DbfFile>(std::move(source), name);
+  auto file = std::make_unique<dbf::DbfFile>(
+      std::move(source), name,
+      connection_ != nullptr ? connection_->DefaultCodePage : platform::kAnsiCodePage);
   int orderField = -1;
   if (!IndexFieldNames.empty()) {
     orderField = file->FieldIndex(IndexFieldNames);

@@ -42,6 +42,8 @@ class TUniConnection {
   std::u16string Database;
   // Where the tables of the connection write the scratch files of a sort (see TUniTable).
   std::u16string ScratchDirectory;
+  // The code page of the texts of tables whose header names none, set before they are opened.
+  int DefaultCodePage = platform::kAnsiCodePage;
 
   // Connects to Database; raises ledgerix::Error when it names no directory.
   void Connect();
@@ -113,6 +115,12 @@ class TUniTable {
   // True when the table's header names the code page its texts were decoded through.
   bool NamesCodePage() const {
     return file_ != nullptr && dbf::CodePageOfLanguageDriver(file_->languageDriver()) != 0;
+  }
+  // True when the texts were decoded through a code page chosen for them, so that they hold the
+  // letters themselves: the one the header names, or the connection's DefaultCodePage when it
+  // is another than Windows-1250.
+  bool DecodesLetters() const {
+    return NamesCodePage() || (file_ != nullptr && file_->codePage() != platform::kAnsiCodePage);
   }
 
   void First();

@@ -191,7 +191,7 @@ class TWierszeWspolne {
     TabWierszy.First();
     if (TabWierszy.Eof()) return true;  // no record, so no column is looked up either
     const typename Wiersz_::Pola pola(TabWierszy);
-    Wiersz.UstawStandard(StandardTabeli(TabWierszy.NamesCodePage()));
+    Wiersz.UstawStandard(StandardTabeli(TabWierszy.DecodesLetters()));
     TPotokWierszy potok([&, pierwszy = true](TPaczkaWierszy& paczka) mutable {
       if (!pierwszy) TabWierszy.Next();
       pierwszy = false;

@@ -74,7 +74,7 @@ void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {
                     dataUr != nullptr ? dataUr->AsDateTime() : 0, Opcjonalna(tabela, u"EMAIL"),
                     Opcjonalna(tabela, u"TELEFON"), Flaga(tabela, u"KASOWY"),
                     Flaga(tabela, u"ROLNIK"));
-  podmiot.UstawStandard(StandardTabeli(tabela.NamesCodePage()));
+  podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters()));
   podmiot.Zapisz2XML(Plik);
 }
 
@@ -89,7 +89,7 @@ void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, TUniTable& tabela) {
   TPodmiot1 podmiot(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12],
                     warForm);
   podmiot.UstawKodForm(u"JPK_PKPIR");
-  podmiot.UstawStandard(StandardTabeli(tabela.NamesCodePage()));
+  podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters()));
   podmiot.Zapisz2XML(Plik);
 }
 

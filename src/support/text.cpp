@@ -7,6 +7,7 @@
 
 #include "base/amount.h"
 #include "base/unicode.h"
+#include "platform/codepage.h"
 
 namespace ledgerix {
 
@@ -164,8 +165,19 @@ void DopiszTekstXML(std::u16string_view text, bool toDocument, std::int32_t stan
   }
 }
 
-std::int32_t StandardTabeli(bool namesCodePage) {
-  return namesCodePage ? 3 : ParamStandard;
+std::int32_t StandardTabeli(bool lettersDecoded) {
+  return lettersDecoded ? 3 : ParamStandard;
+}
+
+int StronaKodowaStandardu(std::int32_t standard) {
+  switch (standard) {
+    case 1:
+      return 620;
+    case 2:
+      return 852;
+    default:
+      return platform::kAnsiCodePage;
+  }
 }
 
 std::u16string Obetnij(const std::u16string& text) {

@@ -32,9 +32,14 @@ void TekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
 void DopiszTekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
                     std::u16string& out);
 
-// The standard of the texts read from a table: ParamStandard, unless the table names its own
-// code page, through which its texts were decoded into the letters themselves (standard 3).
-std::int32_t StandardTabeli(bool namesCodePage);
+// The standard of the texts read from a table: ParamStandard, unless the table's texts were
+// decoded through a code page chosen for them into the letters themselves (standard 3).
+std::int32_t StandardTabeli(bool lettersDecoded);
+
+// The code page in which a ledger of the standard stores its texts, for tables that name none:
+// Mazovia (620: code page 437 with the Polish letters) for 1, 852 for 2, and Windows-1250 for
+// any other standard, whose letters are converted as text (3 and 4 keep them as they are).
+int StronaKodowaStandardu(std::int32_t standard);
 
 // The text without leading and trailing characters below U+0021.
 std::u16string Obetnij(const std::u16string& text);

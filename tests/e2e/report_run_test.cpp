@@ -105,13 +105,25 @@ TEST_F(ReportRun, WellFilledLedgersOfBothVariantsValidate) {
   }
 }
 
-TEST_F(ReportRun, PolishLettersOfEveryStandardComeOutTheSame) {
+// The Polish letters of every standard come out as themselves, and so does every other letter
+// the standard's code page holds (Mazovia: code page 437 with the Polish letters).
+TEST_F(ReportRun, LettersOfEveryStandardComeOutTheSame) {
+  const std::u16string others = u"Müller Café Größe, ŹRÓDŁO";
   for (const int standard : {1, 2, 3}) {
     SCOPED_TRACE(standard);
     tools::LedgerOptions options;
     options.standard = standard;
     options.rows = 1;
     WriteLedger(options);
+    tools::DbfWriter rows(tools::RowColumns(1));
+    std::vector<std::string> row(tools::RowColumns(1).size());
+    row[0] = "1";
+    row[1] = tools::DbfWriter::Date(2024, 1, 2);
+    row[2] = "FV/1";
+    row[3] = row[4] = "ABC";
+    row[5] = platform::EncodeCodePage(standard == 1 ? 620 : standard == 2 ? 852 : 1250, others);
+    rows.AddRow(row);
+    tools::WriteTable(Ledger() + "KPWIERSZ.dbf", rows.Finish());
     ASSERT_EQ(Run({Ledger(), std::to_string(standard), "", Out()}).exitCode, 0);
     pugi::xml_document doc;
     const std::string name = "JPKKP00" + std::to_string(standard) + ".xml";
@@ -121,6 +133,7 @@ TEST_F(ReportRun, PolishLettersOfEveryStandardComeOutTheSame) {
                      .child("IdentyfikatorPodmiotu")
                      .child_value("etd:PelnaNazwa"),
                  "Zakład Usług Różnych Łukasz Żółć");
+    EXPECT_EQ(doc.child("JPK").child("PKPIRWiersz").child_value("K_6"), Utf16ToUtf8(others));
   }
 }
 
