@@ -89,7 +89,7 @@ Error numbers of the log:
 A successful export ends with the entry "Zakonczenie raportowania", error 0.
 
 The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
-from the files above), and 1 when the log directory cannot be made, the log cannot be read, an
+from the files above), and 1 when the log directory cannot be made, an
 old error summary cannot be removed (it would not describe this run), or a failed run's error
 summary cannot be written (the report file in the ledger directory is then removed).
 LEDGERIX_SCHEMA_CHECK=0 in the environment turns the schema check of the document off.

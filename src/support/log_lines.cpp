@@ -9,11 +9,65 @@
 
 namespace ledgerix {
 
+Kodowanie KodowanieZnacznika(std::string_view poczatek) {
+  if (poczatek.starts_with("\xEF\xBB\xBF")) return Kodowanie::kUtf8;
+  if (poczatek.starts_with("\xFF\xFE")) return Kodowanie::kUtf16LE;
+  if (poczatek.starts_with("\xFE\xFF")) return Kodowanie::kUtf16BE;
+  return Kodowanie::kAnsi;
+}
+
+std::size_t DlugoscZnacznika(Kodowanie kodowanie) {
+  switch (kodowanie) {
+    case Kodowanie::kUtf8:
+      return 3;
+    case Kodowanie::kUtf16LE:
+    case Kodowanie::kUtf16BE:
+      return 2;
+    case Kodowanie::kAnsi:
+      break;
+  }
+  return 0;
+}
+
+bool KonczySieLinia(std::string_view koniec, Kodowanie kodowanie) {
+  const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+  switch (kodowanie) {
+    case Kodowanie::kUtf16LE:
+      return koniec.size() >= 2 && lineEnd(koniec[koniec.size() - 2]) && koniec.back() == '\0';
+    case Kodowanie::kUtf16BE:
+      return koniec.size() >= 2 && koniec[koniec.size() - 2] == '\0' && lineEnd(koniec.back());
+    case Kodowanie::kAnsi:
+    case Kodowanie::kUtf8:
+      break;
+  }
+  return !koniec.empty() && lineEnd(koniec.back());
+}
+
 std::string ZakodujLinie(const std::vector<std::u16string>& lines) {
+  return ZakodujLinie(lines, Kodowanie::kAnsi);
+}
+
+std::string ZakodujLinie(const std::vector<std::u16string>& lines, Kodowanie kodowanie) {
   std::string bytes;
   for (const std::u16string& line : lines) {
-    bytes += platform::EncodeCodePage(platform::kAnsiCodePage, line);
-    bytes += "\r\n";
+    switch (kodowanie) {
+      case Kodowanie::kAnsi:
+        bytes += platform::EncodeCodePage(platform::kAnsiCodePage, line);
+        bytes += "\r\n";
+        break;
+      case Kodowanie::kUtf8:
+        bytes += Utf16ToUtf8(line);
+        bytes += "\r\n";
+        break;
+      case Kodowanie::kUtf16LE:
+      case Kodowanie::kUtf16BE:
+        for (const char16_t unit : line + u"\r\n") {
+          const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+          bytes += kodowanie == Kodowanie::kUtf16LE ? low : high;
+          bytes += kodowanie == Kodowanie::kUtf16LE ? high : low;
+        }
+        break;
+    }
   }
   return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ledgerix {
@@ -8,8 +9,19 @@ namespace ledgerix {
 // The text of the run log and the error summary: their lines as bytes and back, and the lines
 // of a description.
 
-// Lines of a text file in the callers' code page, each ended by CR LF.
+// How a text file holds its text: the callers' code page, or the form of Unicode its byte-order
+// mark names.
+enum class Kodowanie { kAnsi, kUtf8, kUtf16LE, kUtf16BE };
+// The encoding of a file that begins with `poczatek` (its first three bytes suffice), and the
+// length of its mark.
+Kodowanie KodowanieZnacznika(std::string_view poczatek);
+std::size_t DlugoscZnacznika(Kodowanie kodowanie);
+// Whether the file's bytes end with a line end (CR or LF) in that encoding.
+bool KonczySieLinia(std::string_view koniec, Kodowanie kodowanie);
+
+// Lines of a text file in the callers' code page, or in the encoding given, each ended by CR LF.
 std::string ZakodujLinie(const std::vector<std::u16string>& lines);
+std::string ZakodujLinie(const std::vector<std::u16string>& lines, Kodowanie kodowanie);
 // Splits a text file into lines (CR LF, LF or CR); a byte-order mark decides the encoding,
 // otherwise the callers' code page.
 std::vector<std::u16string> OdkodujLinie(const std::string& bytes);

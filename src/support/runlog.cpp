@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "build_settings.h"
 #include "platform/files.h"
+#include "platform/growing_file.h"
 #include "platform/system.h"
 #include "support/error_summary.h"
 #include "support/log_lines.h"
@@ -106,17 +107,6 @@ void TLogFile::Init(const std::u16string& ADokument) {
   if (!OkLog) return;
   Dokument = ADokument;
   Plik = ADokument + u".log";
-  if (platform::FileExists(Katalog + Plik)) {
-    // A log that exists but cannot be read stops the run: starting it afresh would replace
-    // every earlier run's entries when the log is saved.
-    std::string bytes;
-    if (!platform::ReadWholeFile(Katalog + Plik, bytes))
-      throw Error(u"Cannot read " + Katalog + Plik);
-    strlog = OdkodujLinie(bytes);
-  } else {
-    strlog = Naglowek(ADokument);
-  }
-  PoczatekWpisow = strlog.size();
 }
 
 std::vector<std::u16string> TLogFile::Naglowek(const std::u16string& ADokument) {
@@ -160,22 +150,52 @@ std::u16string TLogFile::daj_blad(std::int32_t nr_bledu) {
   return u"9999: Inny błąd";
 }
 
-void TLogFile::Zapisz() const {
-  // Other runs may have saved their entries since this run loaded the log: under the lock, the
-  // log is read again as it is now and only this run's entries are added to it.
-  platform::FileLock blokada(Katalog + Plik + u".lock", CzekanieNaLog());
+void TLogFile::Dopisz() const {
   const std::u16string sciezka = Katalog + Plik;
-  std::vector<std::u16string> linie;
-  if (platform::FileExists(sciezka)) {
-    std::string bytes;
-    if (!platform::ReadWholeFile(sciezka, bytes)) throw Error(u"Cannot read " + sciezka);
-    linie = OdkodujLinie(bytes);
-  } else {
-    linie = Naglowek(Dokument);
+  // The length of the log before an append that has not been seen through to its end.
+  const std::u16string dlugosc = sciezka + u".append";
+  platform::FileLock blokada(sciezka + u".lock", CzekanieNaLog());
+  platform::GrowingFile log(sciezka);
+
+  // A run killed during its append (or a power loss) may have left part of its entries: the log
+  // goes back to what it was before them.
+  std::string zapisana;
+  if (platform::ReadWholeFile(dlugosc, zapisana)) {
+    std::uint64_t przed = 0;
+    const auto [koniec, blad] =
+        std::from_chars(zapisana.data(), zapisana.data() + zapisana.size(), przed);
+    if (blad == std::errc() && koniec == zapisana.data() + zapisana.size() && przed < log.Size())
+      log.Truncate(przed);
+    if (!platform::RemoveFile(dlugosc)) throw Error(u"Cannot remove " + dlugosc);
   }
-  const std::size_t od = std::min(PoczatekWpisow, strlog.size());
-  linie.insert(linie.end(), strlog.begin() + static_cast<std::ptrdiff_t>(od), strlog.end());
-  platform::WriteFileAtomically(sciezka, ZakodujLinie(linie));
+
+  // The entries go in the log's own encoding, after a line end of their own when the last line
+  // has none; a log without text starts with its header.
+  const std::uint64_t rozmiar = log.Size();
+  const Kodowanie kodowanie = KodowanieZnacznika(log.Read(0, 3));
+  std::string bajty;
+  if (rozmiar <= DlugoscZnacznika(kodowanie)) {
+    bajty = ZakodujLinie(Naglowek(Dokument), kodowanie);
+  } else if (!KonczySieLinia(log.Read(rozmiar >= 2 ? rozmiar - 2 : 0, 2), kodowanie)) {
+    bajty = ZakodujLinie({u""}, kodowanie);  // a line end alone, for the last line
+  }
+  bajty += ZakodujLinie(strlog, kodowanie);
+
+  platform::WriteFileAtomically(dlugosc, std::to_string(rozmiar));
+  try {
+    log.Append(bajty);
+  } catch (const Error&) {
+    // A disk that filled up midway: the part written goes again at once.
+    try {
+      log.Truncate(rozmiar);
+      platform::RemoveFile(dlugosc);
+    } catch (const Error&) {
+      // Left for the next run, which cuts the log back to the recorded length.
+    }
+    throw;
+  }
+  // A length left behind would make the next run cut these entries away.
+  if (!platform::RemoveFile(dlugosc)) throw Error(u"Cannot remove " + dlugosc);
 }
 
 std::chrono::milliseconds TLogFile::CzekanieNaLog() {
@@ -201,7 +221,7 @@ TLogFile::Podsumowanie TLogFile::savelog() {
     std::u16string powod;
     bool written = true;
     try {
-      Zapisz();
+      Dopisz();
     } catch (const platform::LockTimeout&) {
       written = false;
       // Another run held the log all that time (a hung share, a stuck process): the entries

@@ -8,13 +8,14 @@
 
 namespace ledgerix {
 
-// The cumulative run log beside the executable ("logs/<document>.log"). Entries are collected
-// in memory and written, after every earlier run's lines, by savelog at the end of the run;
-// savelog also writes the error summary of a failed run.
+// The cumulative run log beside the executable ("logs/<document>.log"). A run's entries are
+// collected in memory and appended, after every earlier run's bytes, which stay as they are, by
+// savelog at the end of the run; savelog also writes the error summary of a failed run. The log
+// is never read whole: an append looks only at the log's first and last bytes (its encoding,
+// whether it ends with a line end).
 class TLogFile {
  public:
-  // Makes the log directory when it is missing (an error that cannot be made throws) and loads
-  // the existing log, or starts a new one with its header.
+  // Makes the log directory when it is missing (an error that cannot be made throws).
   explicit TLogFile(const std::u16string& ADokument);
   // Logs in an explicit directory (ending in the separator) instead of the executable's.
   TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog);
@@ -22,17 +23,18 @@ class TLogFile {
   // Appends one entry; "|" in the description starts a new line.
   void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
               const std::u16string& opis_bledu, bool CzyPodkreslenie);
-  // The number of lines held, header and loaded lines included.
+  // The number of lines of this run's entries.
   std::int32_t numerr() const { return static_cast<std::int32_t>(strlog.size()); }
-  void clearlog() {
-    strlog.clear();
-    PoczatekWpisow = 0;
-  }
-  // Writes the log file and the error summary; never throws. The log file is written under an
-  // exclusive lock (a lock file beside it): the file as it is then, with this run's entries
-  // after it, so runs saving at the same time keep each other's entries. The lock is waited for
-  // at most CzekanieNaLog(); after that the summary names error 102 and the lock. Says what became
-  // of the summary.
+  void clearlog() { strlog.clear(); }
+  // Appends this run's entries to the log file and writes the error summary; never throws. The
+  // entries are appended under an exclusive lock (a lock file beside the log), held for the
+  // append alone, so runs saving at the same time keep each other's entries. A new (or empty)
+  // log starts with its header. The log is the old one, or the old one followed by all of the
+  // run's entries, whenever the run is killed or the power fails: before the append the log's
+  // length is recorded beside it (`<log>.append`), and the next run, under the lock, cuts a log
+  // that an unfinished append left longer back to that length. The lock is waited for at most
+  // CzekanieNaLog(); after that the summary names error 102 and the lock. Says what became of
+  // the summary.
   enum class Podsumowanie {
     kTegoUruchomienia,  // the summary in place, or its absence, tells about this run
     kStareNieUsuniete,  // an old summary could not be removed, so the one in place is not this
@@ -46,6 +48,7 @@ class TLogFile {
   // The text of an error number: the number right-aligned to four characters, ": " and its text.
   static std::u16string daj_blad(std::int32_t nr_bledu);
 
+  // This run's entries, line by line.
   const std::vector<std::u16string>& lines() const { return strlog; }
   const std::u16string& katalog() const { return Katalog; }
   const std::u16string& plik() const { return Plik; }
@@ -58,12 +61,10 @@ class TLogFile {
   void Init(const std::u16string& ADokument);
   // The lines a new log file starts with.
   static std::vector<std::u16string> Naglowek(const std::u16string& ADokument);
-  // Writes the log file; throws when it cannot be locked, read or written.
-  void Zapisz() const;
+  // Appends the entries to the log file; throws when it cannot be locked or written.
+  void Dopisz() const;
 
   std::vector<std::u16string> strlog;
-  // Where this run's entries begin in strlog, after the loaded lines or the header.
-  std::size_t PoczatekWpisow = 0;
   std::u16string Dokument;
   std::u16string Plik;
   std::u16string Katalog;

@@ -67,6 +67,14 @@ class Crash : public testing_support::ConverterRun {
     }
     return found;
   }
+  // The log as the next run will take it: an append that a kill left unfinished has its length
+  // before the append recorded beside the log, and the next run cuts the log back to it.
+  std::string SettledLog() const {
+    std::string log = ReadFile(LogFile());
+    const fs::path recorded = LogFile().string() + ".append";
+    if (fs::exists(recorded)) log.resize(std::min(log.size(), std::stoul(ReadFile(recorded))));
+    return log;
+  }
   // Checks that the log is the earlier one followed by nothing or by one whole run's entries
   // that closed with the document.
   void ExpectLogOldOrWithRun(const std::string& earlier, const std::string& log,
@@ -137,7 +145,7 @@ TEST_F(Crash, KilledExportLeavesEveryFileAbsentOldOrWholeAndTheNextRunGoesOn) {
     if (reportNow != report) {
       EXPECT_EQ(reportNow, ReportFor(highest + 1));
     }
-    const std::string logNow = ReadFile(LogFile());
+    const std::string logNow = SettledLog();
     ExpectLogOldOrWithRun(log, logNow, DocumentName(highest + 1), false);
     if (logNow != log) {  // the log is saved last
       EXPECT_EQ(reportNow, ReportFor(highest + 1));

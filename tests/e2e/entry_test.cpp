@@ -88,16 +88,19 @@ TEST_F(EntryTest, ValidParametersRunTheExportAndRemoveAnOldSummary) {
             4);
 }
 
-TEST_F(EntryTest, EarlierLinesAreKeptWhateverTheirLineEnds) {
-  // A log written by other tools: LF and lone CR line ends, no final line end.
-  dir_.WriteFile("logs/LEDGERIX.log", "first\nsecond\rthird \xB3");
+TEST_F(EntryTest, EarlierBytesAreKeptWhateverTheirLineEnds) {
+  // A log written by other tools: LF and lone CR line ends, no final line end. It stays byte for
+  // byte; the run's entries follow a line end of their own.
+  const std::string earlier = "first\nsecond\rthird \xB3";
+  dir_.WriteFile("logs/LEDGERIX.log", earlier);
   EXPECT_EQ(Run({}).exitCode, 0);
-  EXPECT_EQ(CompareLines(
-                ReadFile(LogFile()),
-                Concat({{"first", "second", "third ł"},
-                        StartEntry(),
-                        ParameterEntry(kMissingLedger, "Brak scieżki do katalogu z raportami")})),
-            "");
+  const std::string log = ReadFile(LogFile());
+  ASSERT_TRUE(log.starts_with(earlier + "\r\n")) << log;
+  EXPECT_EQ(
+      CompareLines(log.substr(earlier.size() + 2),
+                   Concat({StartEntry(), ParameterEntry(kMissingLedger,
+                                                        "Brak scieżki do katalogu z raportami")})),
+      "");
 }
 
 TEST_F(EntryTest, SummaryIsWrittenInTheWorkingDirectoryOnly) {

@@ -38,8 +38,7 @@ class RunLogTest : public ::testing::Test {
 TEST_F(RunLogTest, EntryLayoutAndFirstPositiveError) {
   TLogFile log(u"DOC", dir_.text() + u"logs/");
   ASSERT_TRUE(log.OkLog);
-  ASSERT_EQ(log.numerr(), 12);
-  EXPECT_EQ(log.lines()[0], u"  Raportowanie przebiegu tworzenia dokumentu DOC");
+  ASSERT_EQ(log.numerr(), 0);
 
   log.addLog(u"Op", 0, u"", true);
   log.addLog(u"Op", -7, u"x", false);
@@ -48,36 +47,90 @@ TEST_F(RunLogTest, EntryLayoutAndFirstPositiveError) {
   EXPECT_EQ(log.Blad, 1203);
 
   const Lines& l = log.lines();
-  ASSERT_EQ(l.size(), 12u + 5 + 4 + 7 + 5);
-  EXPECT_EQ(l[12], u"");
-  EXPECT_EQ(l[13].substr(10), u" Operacja: Op");
-  EXPECT_EQ(l[14].substr(8), u"   Błąd:    0: Ok");
-  EXPECT_EQ(l[15], u"Opis:      ");
-  EXPECT_EQ(l[16], std::u16string(80, u'-'));
-  EXPECT_EQ(l[19].substr(8), u"   Błąd: 9999: Inny błąd");
-  EXPECT_EQ(l[20], u"Opis:      x");
-  EXPECT_EQ(l[23].substr(8), u"   Błąd: 1203: Błąd otwarcia bazy");
-  EXPECT_EQ(l[24], u"Opis:      a");
-  EXPECT_EQ(l[25], u"           b");
-  EXPECT_EQ(l[26], u"           ");
-  EXPECT_EQ(l[27], std::u16string(80, u'-'));
+  ASSERT_EQ(l.size(), 5u + 4 + 7 + 5);
+  EXPECT_EQ(l[0], u"");
+  EXPECT_EQ(l[1].substr(10), u" Operacja: Op");
+  EXPECT_EQ(l[2].substr(8), u"   Błąd:    0: Ok");
+  EXPECT_EQ(l[3], u"Opis:      ");
+  EXPECT_EQ(l[4], std::u16string(80, u'-'));
+  EXPECT_EQ(l[7].substr(8), u"   Błąd: 9999: Inny błąd");
+  EXPECT_EQ(l[8], u"Opis:      x");
+  EXPECT_EQ(l[11].substr(8), u"   Błąd: 1203: Błąd otwarcia bazy");
+  EXPECT_EQ(l[12], u"Opis:      a");
+  EXPECT_EQ(l[13], u"           b");
+  EXPECT_EQ(l[14], u"           ");
+  EXPECT_EQ(l[15], std::u16string(80, u'-'));
 }
 
-TEST_F(RunLogTest, ExistingLogIsReadInTheEncodingItsMarkNames) {
+// The entries of a run are appended after the log's bytes, which stay as they are, in the
+// encoding the log's mark names and after a line end of their own when the last line has none;
+// a log without text starts with the header.
+TEST_F(RunLogTest, EntriesAreAppendedInTheEncodingOfTheLog) {
   struct Case {
-    std::string bytes;
-    Lines lines;
+    const char* name;
+    std::string earlier;
+    std::string mark;     // the earlier log's byte-order mark
+    std::string lineEnd;  // the bytes before the entries; empty when the log ends a line
+    bool header;          // whether the header comes first
   } cases[] = {
-      {"a\xB3\r\nb", {u"ał", u"b"}},                              // Windows-1250
-      {"\xEF\xBB\xBF\xC5\x82\n\n", {u"ł", u""}},                  // UTF-8 mark
-      {std::string("\xFF\xFE\x42\x01\r\0x\0", 8), {u"ł", u"x"}},  // UTF-16 little-endian
-      {std::string("\xFE\xFF\x01\x42\0\n\0y", 8), {u"ł", u"y"}},  // UTF-16 big-endian
-      {"", {}},
+      {"Windows-1250, ended", "a\xB3\r\n", "", "", false},
+      {"Windows-1250, last line without its end", "a\nb\rc\xB3", "", "\r\n", false},
+      {"no log", "", "", "", true},
+      {"UTF-8", "\xEF\xBB\xBF\xC5\x82\n", "\xEF\xBB\xBF", "", false},
+      {"UTF-8 mark alone", "\xEF\xBB\xBF", "\xEF\xBB\xBF", "", true},
+      {"UTF-16 little-endian, no final line end", std::string("\xFF\xFE\x42\x01", 4), "\xFF\xFE",
+       std::string("\r\0\n\0", 4), false},
+      {"UTF-16 big-endian", std::string("\xFE\xFF\x01\x42\0\n", 6), "\xFE\xFF", "", false},
   };
   for (const Case& c : cases) {
-    dir_.WriteFile("logs/DOC.log", c.bytes);
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(dir_ / "logs/DOC.log");
+    if (!c.earlier.empty()) dir_.WriteFile("logs/DOC.log", c.earlier);
     TLogFile log(u"DOC", dir_.text() + u"logs/");
-    EXPECT_EQ(log.lines(), c.lines);
+    log.addLog(u"Zażółć", 1203, u"gęślą", true);
+    EXPECT_EQ(log.savelog(), TLogFile::Podsumowanie::kTegoUruchomienia);
+    const std::string bytes = testing_support::ReadFile(dir_ / "logs/DOC.log");
+    ASSERT_TRUE(bytes.starts_with(c.earlier + c.lineEnd)) << bytes;
+    Lines expected = log.lines();
+    if (c.header) {
+      const Lines header = {u"  Raportowanie przebiegu tworzenia dokumentu DOC"};
+      expected.insert(expected.begin(), header.begin(), header.end());
+    }
+    Lines appended = OdkodujLinie(c.mark + bytes.substr(c.earlier.size() + c.lineEnd.size()));
+    if (c.header) appended.erase(appended.begin() + 1, appended.begin() + 12);  // the rest of it
+    EXPECT_EQ(appended, expected);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "logs/DOC.log.append"));
+  }
+}
+
+// A run killed in the middle of its append leaves the log's earlier length recorded beside it:
+// the next run cuts the log back to it before it appends. A recorded length that the log does
+// not exceed cuts nothing.
+TEST_F(RunLogTest, TailOfAnUnfinishedAppendIsCutBackByTheNextRun) {
+  const std::string earlier = "earlier\r\n";
+  struct Case {
+    const char* name;
+    std::string log;       // the log as the killed run left it
+    std::string recorded;  // the content of DOC.log.append
+    std::string kept;      // what of the log stays
+  } cases[] = {
+      {"a cut line", earlier + "\r\n16.12.2026 Opera", "9", earlier},
+      {"zeros of a power loss", earlier + std::string(300, '\0'), "9", earlier},
+      {"the append had not begun", earlier, "9", earlier},
+      {"a length beyond the log", earlier, "4000", earlier},
+      {"no number", earlier + "more\r\n", "x9", earlier + "more\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteFile("logs/DOC.log", c.log);
+    dir_.WriteFile("logs/DOC.log.append", c.recorded);
+    TLogFile log(u"DOC", dir_.text() + u"logs/");
+    log.addLog(u"Next", 0, u"", true);
+    EXPECT_EQ(log.savelog(), TLogFile::Podsumowanie::kTegoUruchomienia);
+    const std::string bytes = testing_support::ReadFile(dir_ / "logs/DOC.log");
+    ASSERT_TRUE(bytes.starts_with(c.kept)) << bytes;
+    EXPECT_EQ(OdkodujLinie(bytes.substr(c.kept.size())), log.lines());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "logs/DOC.log.append"));
   }
 }
 
