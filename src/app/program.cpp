@@ -68,7 +68,7 @@ Parameters after the fourth are ignored.
 Files a run writes:
   JPKKPnnn.xml      the document (JPKKP_SUB_nnn.xml with a subdirectory SUB), in the target
                     directory followed by the subdirectory; nnn counts on from the highest there
-  LEDGERIX.rap      the report file in the ledger directory: the full path of the document
+  LEDGERIX.rap      the report file in the ledger directory: the absolute path of the document
   logs/LEDGERIX.log the run log beside the executable; every run appends its entries
   logs/LEDGERIX.ERR the error summary in the current directory's logs, only after a run that
                     logged an error (101 the log could not be made, 102 the log could not be

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,10 @@ namespace ledgerix::platform {
 bool IsSingleName(std::u16string_view name) {
   // ":" names a drive or a stream on Windows.
   const std::u16string_view breaks = PathSeparator() == u'\\' ? u"/\\:" : u"/\\";
-  return !name.empty() && name != u"." && name != u".." &&
+  // A control character (a line feed, say) would break the one-line files that name the entry.
+  const bool control =
+      std::any_of(name.begin(), name.end(), [](char16_t c) { return c < u' ' || c == u'\x7F'; });
+  return !name.empty() && name != u"." && name != u".." && !control &&
          name.find_first_of(breaks) == std::u16string_view::npos;
 }
 

@@ -17,7 +17,7 @@ char16_t PathSeparator();
 
 // True when the name stands for one entry directly inside a directory: not empty, not "." or
 // "..", and holding no separator of either system (on Windows no ":" either, which names a
-// drive or a stream).
+// drive or a stream) and no control character.
 bool IsSingleName(std::u16string_view name);
 
 // True for a character that separates the names of a path on this system: "/", and on Windows

@@ -94,7 +94,8 @@ class TXML {
   // an error and changes nothing.
   bool ParentNode();
   // Closes every open element, moves the document to `Sciezka` followed by `Plik` and writes the
-  // report file: one line, that path, in the ANSI code page. True when the document exists
+  // report file: one line, that path as platform::ReportedPath gives it (absolute, in the form
+  // the callers of this system read). True when the document exists
   // afterwards; without it no report file is written. A loaded document is written whole to a
   // temporary file and moved into place the same way, and the elements open stay open.
   //

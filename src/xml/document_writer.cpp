@@ -8,6 +8,7 @@
 #include "base/unicode.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/reported_path.h"
 #include "xml/attribute_list.h"
 #include "xml/document.h"
 #include "xml/loaded_document.h"
@@ -354,9 +355,9 @@ bool TXML::Zapisz() {
   }
   const std::u16string path = Sciezka + Plik;
   if (!platform::FileExists(path)) return false;
-  std::string report = platform::EncodeCodePage(platform::kAnsiCodePage, path);
-  report += kLineEnd;
   try {
+    std::string report = platform::ReportedPath(path);
+    report += kLineEnd;
     platform::WriteFileAtomically(PlikRap, report);
   } catch (...) {
     if (kolejnaNazwa_) platform::RemoveFile(path);

@@ -72,7 +72,8 @@ class Crash : public testing_support::ConverterRun {
   std::string SettledLog() const {
     std::string log = ReadFile(LogFile());
     const fs::path recorded = LogFile().string() + ".append";
-    if (fs::exists(recorded)) log.resize(std::min(log.size(), std::stoul(ReadFile(recorded))));
+    if (fs::exists(recorded))
+      log.resize(std::min<std::size_t>(log.size(), std::stoull(ReadFile(recorded))));
     return log;
   }
   // Checks that the log is the earlier one followed by nothing or by one whole run's entries

@@ -369,7 +369,8 @@ TEST_F(ReportRun, LedgerTableThatIsNoRegularFileIsRefusedAtOnce) {
 
 TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
   WriteLedger({});
-  std::vector<std::string> names = {".", "..", "a/b", "../x", "a\\b", "..\\x"};
+  // A control character would split the one-line report file.
+  std::vector<std::string> names = {".", "..", "a/b", "../x", "a\\b", "..\\x", "a\tb", "x\x01"};
   if (Sep() == "\\") names.insert(names.end(), {"C:x", "a:b"});
   const std::vector<std::string> before = testing_support::EntryNames(dir_.path());
   for (const std::string& sub : names) {
@@ -386,6 +387,37 @@ TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
     EXPECT_FALSE(fs::exists(Out()));
     EXPECT_EQ(testing_support::EntryNames(dir_.path()), before);
     EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
+  }
+}
+
+// The report file names the document by its absolute path, in the form the callers of the
+// system read (on Linux the file system's bytes, on Windows Windows-1250), whatever the target
+// directory's form and the letters of the subdirectory.
+TEST_F(ReportRun, ReportFileNamesTheDocumentByItsAbsolutePath) {
+  WriteLedger({});
+  struct Case {
+    const char* name;
+    std::string target, sub, document;
+  } cases[] = {
+      {"relative target directory", "out", "", "JPKKP001.xml"},
+      {"Polish letters in the subdirectory", Out(), "Łódź", "JPKKP_Łódź_001.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(Run({Ledger(), "3", c.sub, c.target}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(Summary()));
+    std::string report = ReadFile(fs::path(Ledger()) / "LEDGERIX.rap");
+    ASSERT_TRUE(report.ends_with("\r\n")) << report;
+    report.resize(report.size() - 2);
+#ifdef _WIN32
+    const fs::path named(platform::DecodeCodePage(1250, report));
+    EXPECT_TRUE(named.is_absolute()) << report;
+#else
+    const fs::path named(report);
+    EXPECT_TRUE(report.starts_with("/")) << report;
+#endif
+    EXPECT_EQ(named.filename(), fs::path(Utf8ToUtf16(c.document)));
+    EXPECT_TRUE(fs::exists(named)) << report;
   }
 }
 

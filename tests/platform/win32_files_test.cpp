@@ -1,4 +1,5 @@
-// The Windows forms of the non-replacing commit and of the lock between processes.
+// The Windows forms of the non-replacing commit, of the lock between processes and of the path
+// the report file holds.
 #ifdef _WIN32
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <thread>
 
 #include "base/error.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/reported_path.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::platform {
@@ -40,6 +43,27 @@ TEST(Win32AtomicFile, CommitNewNeverReplacesAndKeepsTheFileForAnotherName) {
   EXPECT_EQ(dir.Names().size(), 3u);
   WriteFileAtomically(dir.text() + u"taken.xml", "replaced");
   EXPECT_EQ(ReadFile(dir / "taken.xml"), "replaced");
+}
+
+// A path with letters that Windows-1250 lacks is reported by its short form, which names the
+// same file; one whose letters are all there is reported as it is.
+TEST(Win32ReportedPath, LettersOutsideWindows1250TakeTheShortForm) {
+  testing_support::TempDir dir;
+  for (const std::u16string name : {u"Łódź", u"Ωμέγα κατάλογος"}) {
+    const std::u16string directory = dir.text() + name + u"\\";
+    ASSERT_TRUE(CreateDirectoryLevel(directory));
+    const std::u16string file = directory + u"JPKKP001.xml";
+    WriteFileAtomically(file, "doc");
+    const std::string reported = ReportedPath(file);
+    const std::u16string decoded = DecodeCodePage(kAnsiCodePage, reported);
+    EXPECT_EQ(EncodeCodePage(kAnsiCodePage, decoded), reported);
+    // Letters that Windows-1250 has stay as they are.
+    EXPECT_EQ(decoded.find(name) != std::u16string::npos, name == u"Łódź") << reported;
+    EXPECT_NE(decoded.find(u"JPKKP001.xml"), std::u16string::npos);
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(decoded, bytes)) << reported;
+    EXPECT_EQ(bytes, "doc");
+  }
 }
 
 TEST(Win32FileLock, SecondHolderWaitsForTheFirst) {

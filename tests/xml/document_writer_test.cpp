@@ -415,9 +415,12 @@ TEST_F(XmlWriter, SaveReplacesTheFileAndWritesTheReport) {
     ASSERT_TRUE(xml.Zapisz());
   }
   EXPECT_EQ(ReadFile(target / "doc.xml"), std::string(kDeclaration) + "<R/>\r\n");
-  // The path in the ANSI code page (ż is 0xBF there), then CR LF, nothing else.
+  // The path as the callers of the system read it, then CR LF, nothing else: on Windows in the
+  // ANSI code page (ż is 0xBF there), on Linux the file system's own bytes.
   std::string path = target.string() + testing_support::Separator() + "doc.xml";
+#ifdef _WIN32
   path.replace(path.find("\xC5\xBC"), 2, "\xBF");
+#endif
   EXPECT_EQ(ReadFile(ledger / "LEDGERIX.rap"), path + "\r\n");
   EXPECT_THAT(ledger.Names(), ElementsAre("LEDGERIX.rap"));
   EXPECT_EQ(dir.Names().size(), 1u);
@@ -474,7 +477,8 @@ TEST_F(XmlWriter, DirectoryWithOrWithoutSeparatorAndEmpty) {
   }
   std::filesystem::current_path(previous);
   EXPECT_TRUE(std::filesystem::exists(dir / "b.xml"));
-  EXPECT_EQ(ReadFile(dir / "r2.rap"), "b.xml\r\n");
+  // The report names the file by its absolute path.
+  EXPECT_EQ(ReadFile(dir / "r2.rap"), Utf16ToUtf8(dir.text()) + "b.xml\r\n");
 }
 
 TEST_F(XmlWriter, DeclarationVersionAndEncoding) {
