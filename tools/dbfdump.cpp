@@ -75,9 +75,7 @@ int main(int argc, char** argv) {
   TUniTable table;
   try {
     if (argc == 3) table.IndexFieldNames = ledgerix::Utf8ToUtf16(argv[2]);
-    auto source = ledgerix::dbf::OpenFileSource(path);
-    if (source == nullptr) throw ledgerix::Error(u"Table file " + path + u" cannot be opened");
-    table.OpenSource(std::move(source), path);
+    table.OpenFile(path);
 
     std::string out = "{\"fields\":[";
     bool first = true;

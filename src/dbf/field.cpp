@@ -169,7 +169,13 @@ const std::u16string& TField::AsString() const {
       break;
     }
     case Kind::kText:
-      platform::DecodeCodePageAppend(table_->file_->codePage(), dbf::TrimTrailing(raw), text_);
+      if (info_->type == 'M') {
+        // A memo column holds where its text lies in the memo file.
+        if (!table_->ReadMemo(raw, memo_)) NoteUnreadable();
+        platform::DecodeCodePageAppend(table_->file_->codePage(), dbf::TrimTrailing(memo_), text_);
+      } else {
+        platform::DecodeCodePageAppend(table_->file_->codePage(), dbf::TrimTrailing(raw), text_);
+      }
       break;
   }
   return text_;

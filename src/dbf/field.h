@@ -28,7 +28,8 @@ class TField {
   std::uint32_t Size() const { return info_->length; }
   std::uint8_t Decimals() const { return info_->decimals; }
 
-  // Text: character fields without trailing blanks and NULs, decoded in the table's code page;
+  // Text: character fields without trailing blanks and NULs, decoded in the table's code page,
+  // and so memo fields' texts, read from the memo file (a memo that cannot be read is empty);
   // numbers as stored without the blanks around them; dates as YYYY-MM-DD; logicals as "True"
   // or "False"; Visual FoxPro's binary numbers in decimal, date-times as YYYY-MM-DD HH:MM:SS;
   // other types their stored text. The reference stays valid until the next read of this field.
@@ -75,6 +76,7 @@ class TField {
   const TUniTable* table_;
   const dbf::FieldInfo* info_;
   mutable std::u16string text_;
+  mutable std::string memo_;  // the bytes of a memo text
   struct Unreadable {
     std::int64_t count = 0;
     std::uint64_t nextPlace = 0;  // places of the walk before this one are counted

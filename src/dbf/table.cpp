@@ -88,17 +88,48 @@ void TUniTable::Open() {
   Close();
   if (connection_ == nullptr || !connection_->Connected())
     throw Error(u"Table " + TableName + u": not connected");
-  const std::u16string path = connection_->TablePath(TableName);
-  std::unique_ptr<dbf::ByteSource> source = dbf::OpenFileSource(path);
-  if (source == nullptr) throw Error(u"Table file " + path + u" cannot be opened");
-  OpenSource(std::move(source), path);
+  OpenFile(connection_->TablePath(TableName));
 }
 
-void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name) {
+void TUniTable::OpenFile(const std::u16string& path) {
+  std::unique_ptr<dbf::ByteSource> source = dbf::OpenFileSource(path);
+  if (source == nullptr) throw Error(u"Table file " + path + u" cannot be opened");
+  // The memo file beside the table, of its name (any letter case), if there is one; whether the
+  // table needs it, its layout tells.
+  std::size_t dot = path.find_last_of(u'.');
+  std::size_t slash = path.size();
+  while (slash > 0 && !platform::IsPathSeparator(path[slash - 1])) --slash;
+  if (dot == std::u16string::npos || dot < slash) dot = path.size();
+  std::unique_ptr<dbf::ByteSource> memo;
+  std::u16string memoPath;
+  for (const char16_t* extension : {u".dbt", u".fpt"}) {
+    const std::vector<std::u16string> names =
+        platform::ListaPlikow(path.substr(0, dot) + extension);
+    if (names.empty()) continue;
+    memoPath = path.substr(0, slash) + *std::min_element(names.begin(), names.end());
+    memo = dbf::OpenFileSource(memoPath);
+    break;
+  }
+  OpenSource(std::move(source), path, std::move(memo), memoPath);
+}
+
+void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name,
+                           std::unique_ptr<dbf::ByteSource> memo, const std::u16string& memoName) {
   Close();
   auto file = std::make_unique<dbf::DbfFile>(
       std::move(source), name,
       connection_ != nullptr ? connection_->DefaultCodePage : platform::kAnsiCodePage);
+  const bool memoColumns = std::any_of(file->fields().begin(), file->fields().end(),
+                                       [](const dbf::FieldInfo& f) { return f.type == 'M'; });
+  std::unique_ptr<dbf::MemoFile> memoFile;
+  if (memoColumns) {
+    if (memo == nullptr) {
+      throw dbf::TableDamage(name, memoName.empty() ? u"its memo file (.dbt or .fpt) is missing"
+                                                    : u"its memo file cannot be read");
+    }
+    memoFile = std::make_unique<dbf::MemoFile>(std::move(memo), dbf::MemoFormatOf(memoName),
+                                               file->version() == 0x83, name);
+  }
   int orderField = -1;
   if (!IndexFieldNames.empty()) {
     orderField = file->FieldIndex(IndexFieldNames);
@@ -106,6 +137,7 @@ void TUniTable::OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u
       throw Error(u"Table " + name + u": no column " + IndexFieldNames + u" to order by");
   }
   file_ = std::move(file);
+  memo_ = std::move(memoFile);
   name_ = name;
   fields_.reserve(file_->fields().size());
   for (const dbf::FieldInfo& info : file_->fields()) fields_.push_back(TField(this, &info));
@@ -127,6 +159,7 @@ void TUniTable::Close() {
   sort_.reset();
   order_.reset();
   file_.reset();
+  memo_.reset();
   fields_.clear();
   record_.clear();
   current_ = nullptr;
@@ -228,6 +261,10 @@ void TUniTable::Next() {
 std::int32_t TUniTable::RecNo() const {
   if (!file_ || eof_) return 0;
   return static_cast<std::int32_t>((walk_ == Walk::kFileOrder ? position_ : slot_) + 1);
+}
+
+bool TUniTable::ReadMemo(std::string_view pointer, std::string& out) const {
+  return memo_ != nullptr && memo_->Read(pointer, out);
 }
 
 }  // namespace ledgerix

@@ -10,6 +10,7 @@
 #include "base/types.h"
 #include "dbf/dbf_file.h"
 #include "dbf/field.h"
+#include "dbf/memo_file.h"
 #include "dbf/merge_ahead.h"
 #include "dbf/record_sort.h"
 
@@ -95,10 +96,16 @@ class TUniTable {
 
   // Opens the table and stands on its first row. Raises ledgerix::Error when not connected,
   // when the file is missing, unreadable or has no field list, or when the order column is
-  // missing.
+  // missing. A table with memo columns needs its memo file beside it, of its name with ".dbt" or
+  // ".fpt" (any letter case); dbf::TableDamage when it is missing or damaged.
   void Open();
-  // Opens a table from any source (a file outside a connection, bytes in memory).
-  void OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name);
+  // Opens a table file outside a connection, with its memo file beside it, as Open does.
+  void OpenFile(const std::u16string& path);
+  // Opens a table from any source (a file outside a connection, bytes in memory), with the
+  // source of its memo file and that file's name (which tells its format) when it has one.
+  void OpenSource(std::unique_ptr<dbf::ByteSource> source, const std::u16string& name,
+                  std::unique_ptr<dbf::ByteSource> memo = nullptr,
+                  const std::u16string& memoName = {});
   // Closing a closed table does nothing.
   void Close();
   bool Active() const { return file_ != nullptr; }
@@ -158,8 +165,14 @@ class TUniTable {
   // The next row's slot in file order from slot on, or end_.
   std::uint32_t LiveFrom(std::uint32_t slot);
 
+  // The memo text the current row's pointer `pointer` names, into `out`; false when it cannot be
+  // read (see dbf::MemoFile::Read).
+  bool ReadMemo(std::string_view pointer, std::string& out) const;
+
   TUniConnection* connection_ = nullptr;
   std::unique_ptr<dbf::DbfFile> file_;
+  // The memo file, for tables with memo columns; read by whichever thread reads the fields.
+  std::unique_ptr<dbf::MemoFile> memo_;
   std::u16string name_;
   std::vector<TField> fields_;
   std::string record_;             // blanks: the row past the last one

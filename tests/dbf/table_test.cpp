@@ -18,6 +18,7 @@
 #include "dbf/dbf_file.h"
 #include "dbf/values.h"
 #include "dbf_writer.h"
+#include "memo_writer.h"
 #include "platform/scratch_file.h"
 #include "testing/stored_values.h"
 #include "testing/temp_dir.h"
@@ -160,6 +161,56 @@ TEST(Values, ReadsInAnotherTypeOrWithALostFractionAreCounted) {
     const TField& f = table.FieldByName(u"V");
     EXPECT_EQ(c.read(f), c.value);
     EXPECT_EQ(f.UnreadableCount(), c.unreadable ? 1 : 0);
+  }
+}
+
+// Memo columns read their texts from the memo file of each format; a pointer that names no
+// block of it is unreadable (and empty), a blank one no memo; a table with memo columns needs its
+// memo file, and one shorter than its header refuses the table.
+TEST(Values, MemoTextsComeFromTheMemoFileOfEachFormat) {
+  const std::vector<std::string> texts = {"Uwagi do zapisu\r\nlinia druga",
+                                          std::string(700, 'm') + " koniec"};
+  const struct {
+    const char* name;
+    tools::MemoFormat format;
+    std::uint8_t version;
+    const char16_t* file;
+  } formats[] = {{"dBase III", tools::MemoFormat::kDbase3, 0x83, u"T.dbt"},
+                 {"dBase IV", tools::MemoFormat::kDbase4, 0x8B, u"T.DBT"},
+                 {"FoxPro", tools::MemoFormat::kFoxPro, 0xF5, u"T.fpt"}};
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.name);
+    std::vector<std::string> pointers;
+    const std::string memo = tools::MemoFileBytes(f.format, texts, pointers);
+    DbfWriter writer({{"N", 'N', 2}, {"M", 'M', 10}}, 0, f.version);
+    writer.AddRow({"1", pointers[0]});
+    writer.AddRow({"2", pointers[1]});
+    writer.AddRow({"3", ""});       // no memo
+    writer.AddRow({"4", "99999"});  // beyond the file
+    writer.AddRow({"5", "12ab"});   // no number
+    const std::string bytes = writer.Finish();
+    TUniTable table;
+    table.OpenSource(dbf::MemorySource(bytes), u"T.dbf", dbf::MemorySource(memo), f.file);
+    const std::vector<std::u16string> expected = {Utf8ToUtf16(texts[0]), Utf8ToUtf16(texts[1]), u"",
+                                                  u"", u""};
+    EXPECT_EQ(Walk(table, u"M"), expected);
+    EXPECT_EQ(table.FieldByName(u"M").UnreadableCount(), 2);
+
+    TUniTable missing;
+    try {
+      missing.OpenSource(dbf::MemorySource(bytes), u"T.dbf");
+      ADD_FAILURE() << "opened without its memo file";
+    } catch (const dbf::TableDamage& e) {
+      EXPECT_EQ(e.reason(), u"its memo file (.dbt or .fpt) is missing");
+    }
+    const std::string cut = memo.substr(0, 100);
+    TUniTable damaged;
+    try {
+      damaged.OpenSource(dbf::MemorySource(bytes), u"T.dbf", dbf::MemorySource(cut), f.file);
+      ADD_FAILURE() << "opened with a cut memo file";
+    } catch (const dbf::TableDamage& e) {
+      EXPECT_EQ(e.reason(), u"the memo file is shorter than its header");
+    }
   }
 }
 
@@ -1146,6 +1197,9 @@ TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
       {"dbasers-stations_with_deleted.dbf",
        "the fields make records of 1017 bytes, the header says 1016"},
       {"exavera-ZeroSizeColumn.dbf", "the field KRAJID has length 0"},
+      // Memo columns whose memo file is not in the corpus.
+      {"infused-dbase_83_missing_memo.dbf", "its memo file (.dbt or .fpt) is missing"},
+      {"infused-dbase_8c.dbf", "its memo file (.dbt or .fpt) is missing"},
   };
   std::map<std::string, std::string> refusals;
   int read = 0;
@@ -1156,7 +1210,7 @@ TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
     const std::u16string path = Utf8ToUtf16(entry.path().string());
     TUniTable table;
     try {
-      table.OpenSource(dbf::OpenFileSource(path), path);
+      table.OpenFile(path);
     } catch (const dbf::TableDamage& e) {
       refusals[file] = Utf16ToUtf8(e.reason());
       continue;
@@ -1170,7 +1224,7 @@ TEST(TableCorpus, EveryTableReadsCompletelyOrIsRefused) {
     }
     for (const std::u16string& order : orders) {
       table.IndexFieldNames = order;
-      table.OpenSource(dbf::OpenFileSource(path), path);
+      table.OpenFile(path);
       std::int32_t rows = 0;
       for (table.First(); !table.Eof(); table.Next(), ++rows) {
         for (const TField& f : table.Fields()) {

@@ -11,6 +11,7 @@
 
 #include "dbf_writer.h"
 #include "ledger_writer.h"
+#include "memo_writer.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"
@@ -234,6 +235,47 @@ TEST_F(TableData, ExponentFormAndFoxProColumnsReachTheDocument) {
   }
   EXPECT_STREQ(section.child_value("P_5A"), "2024-01-31");
   EXPECT_STREQ(section.child_value("P_5B"), "0.00");  // -0.0005 rounds to even
+}
+
+// A text column of type M (a memo) is written with its text from the table's memo file, not as
+// its block pointer; a rows table whose memo file is missing is refused with the reason.
+TEST_F(TableData, MemoColumnsGiveTheirTexts) {
+  WriteLedger(2, 0);
+  std::vector<tools::DbfColumn> columns = tools::RowColumns(2);
+  columns.back() = {"K17", 'M', 10};
+  // "Łódź" as Windows-1250 stores it, as the run's standard 3 reads a table naming no code page.
+  const std::string polish =
+      "\xA3\xF3"
+      "d\x9F";
+  std::vector<std::string> pointers;
+  const std::string memo = tools::MemoFileBytes(
+      tools::MemoFormat::kDbase3, {"Uwagi do zapisu, " + polish, "Druga uwaga"}, pointers);
+  tools::DbfWriter table(columns, 0, 0x83);
+  for (int k1 = 1; k1 <= 3; ++k1) {
+    std::vector<std::string> values(columns.size());
+    values[0] = std::to_string(k1);
+    values[1] = tools::DbfWriter::Date(2024, 1, k1);
+    values[2] = values[3] = values[4] = values[5] = "x";
+    values.back() = k1 <= 2 ? pointers[static_cast<std::size_t>(k1 - 1)] : "";
+    table.AddRow(values);
+  }
+  tools::WriteTable(Table("KPWIERSZ").string(), table.Finish());
+  tools::WriteTable((fs::path(Ledger()) / "KPWIERSZ.dbt").string(), memo);
+
+  ASSERT_EQ(Run().exitCode, 0);
+  EXPECT_FALSE(fs::exists(Summary())) << ReadFile(Summary());
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_file((Out() + "JPKKP001.xml").c_str()));
+  std::vector<std::string> k17;
+  for (const pugi::xml_node row : doc.child("JPK").children("PKPIRWiersz"))
+    k17.push_back(row.child_value("K_17"));
+  EXPECT_EQ(k17, (std::vector<std::string>{"Uwagi do zapisu, Łódź", "Druga uwaga", ""}));
+
+  fs::remove(fs::path(Ledger()) / "KPWIERSZ.dbt");
+  fs::remove(LogFile());
+  ASSERT_EQ(Run().exitCode, 0);
+  EXPECT_EQ(ReadFile(Summary()), SummaryFor("1203: Błąd otwarcia bazy"));
+  EXPECT_NE(ReadFile(LogFile()).find("its memo file (.dbt or .fpt) is missing"), std::string::npos);
 }
 
 // Amounts stored with more than two decimals are rounded once, from the stored digits, to the two

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "platform/codepage.h"
+#include "platform/files.h"
 #include "platform/win32/native.h"
 
 namespace ledgerix::platform {
@@ -35,17 +36,26 @@ bool Encoded(const std::wstring& path, std::string& bytes) {
 }  // namespace
 
 std::string ReportedPath(const std::u16string& path) {
-  const std::wstring native = win32::NativePath(path);
-  const std::wstring full = Filled([&](wchar_t* buffer, DWORD size) {
-    return ::GetFullPathNameW(native.c_str(), size, buffer, nullptr);
-  });
-  if (full.empty())
-    throw Error(u"Cannot tell the absolute path of " + path + u": " +
-                win32::SystemMessage(::GetLastError()));
+  // An absolute path (a drive and a separator, or a network path) is reported as it is written,
+  // as on Linux; a relative one is completed from the current directory.
+  const bool absolute = (path.size() >= 3 && path[1] == u':' && IsPathSeparator(path[2])) ||
+                        StartsAsNetworkPath(path);
+  std::wstring full(path.begin(), path.end());
+  if (!absolute) {
+    const std::wstring native = win32::NativePath(path);
+    full = Filled([&](wchar_t* buffer, DWORD size) {
+      return ::GetFullPathNameW(native.c_str(), size, buffer, nullptr);
+    });
+    if (full.empty())
+      throw Error(u"Cannot tell the absolute path of " + path + u": " +
+                  win32::SystemMessage(::GetLastError()));
+  }
   std::string bytes;
   if (Encoded(full, bytes)) return bytes;
-  const std::wstring shortForm = Filled(
-      [&](wchar_t* buffer, DWORD size) { return ::GetShortPathNameW(full.c_str(), buffer, size); });
+  const std::wstring longForm = absolute ? win32::NativePath(path) : full;
+  const std::wstring shortForm = Filled([&](wchar_t* buffer, DWORD size) {
+    return ::GetShortPathNameW(longForm.c_str(), buffer, size);
+  });
   if (!shortForm.empty() && Encoded(shortForm, bytes)) return bytes;
   throw Error(u"The path " + path +
               u" holds letters that Windows-1250 lacks, and no short form of it avoids them");
