@@ -76,14 +76,21 @@ void TWierszK15::PrzygotujK15(TPaczkaWierszy& paczka) {
   DodajTekst(paczka, u"K_4", K4, false);
   DodajTekst(paczka, u"K_5", K5, false);
   DodajTekst(paczka, u"K_6", K6, false);
+  PrzygotujK7K15(paczka);
+}
+
+void TWierszK15::PrzygotujK7K15(TPaczkaWierszy& paczka, std::optional<Amount> k9a,
+                                std::optional<Amount> k14a) {
   paczka.DodajKwote(u"K_7", K7);
   paczka.DodajKwote(u"K_8", K8);
   paczka.DodajKwote(u"K_9", K9);
+  if (k9a) paczka.DodajKwote(u"K_9A", *k9a);
   paczka.DodajKwote(u"K_10", K10);
   paczka.DodajKwote(u"K_11", K11);
   paczka.DodajKwote(u"K_12", K12);
   paczka.DodajKwote(u"K_13", K13);
   paczka.DodajKwote(u"K_14", K14);
+  if (k14a) paczka.DodajKwote(u"K_14A", *k14a);
   paczka.DodajKwote(u"K_15", K15);
 }
 

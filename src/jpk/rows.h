@@ -138,6 +138,10 @@ class TWierszK15 {
   void PrzygotujK15(TPaczkaWierszy& paczka);
   // Starts a row in the batch with the leaves "K_1" and "K_2" only.
   void PrzygotujK1K2(TPaczkaWierszy& paczka);
+  // Appends the amounts "K_7" to "K_15", with "K_9A" after "K_9" and "K_14A" after "K_14" when
+  // they are given.
+  void PrzygotujK7K15(TPaczkaWierszy& paczka, std::optional<Amount> k9a = std::nullopt,
+                      std::optional<Amount> k14a = std::nullopt);
 
   // Adds the leaf `nazwa` with the text trimmed of blanks and control characters and its Polish
   // letters converted for the document. With `tylkoNiepusty` a text that trims to nothing adds

@@ -73,25 +73,15 @@ void TWiersz3::Przygotuj(TPaczkaWierszy& paczka) {
   DodajTekst(paczka, u"K_5A", K4, false);
   DodajTekst(paczka, u"K_5B", K5, false);
   DodajTekst(paczka, u"K_6", K6, false);
-  paczka.DodajKwote(u"K_7", K7);
-  paczka.DodajKwote(u"K_8", K8);
-  paczka.DodajKwote(u"K_9", K9);
   // Amounts are read as written, so one that is written 0.00 is 0.
-  const bool zK9A = K9A != 0;
-  if (zK9A) paczka.DodajKwote(u"K_9A", K9A);
-  paczka.DodajKwote(u"K_10", K10);
-  paczka.DodajKwote(u"K_11", K11);
-  paczka.DodajKwote(u"K_12", K12);
-  paczka.DodajKwote(u"K_13", K13);
-  paczka.DodajKwote(u"K_14", K14);
-  if (K14A != 0) paczka.DodajKwote(u"K_14A", K14A);
-  paczka.DodajKwote(u"K_15", K15);
+  const std::optional<Amount> k9a = K9A != 0 ? std::optional<Amount>(K9A) : std::nullopt;
+  PrzygotujK7K15(paczka, k9a, K14A != 0 ? std::optional<Amount>(K14A) : std::nullopt);
   if (K16B != 0) {
     DodajTekst(paczka, u"K_16A", K16A, true);
     paczka.DodajKwote(u"K_16B", K16B);
   }
   DodajTekst(paczka, u"K_17", K17, true);
-  paczka.Zamknij(K9, zK9A ? std::optional<Amount>(K9A) : std::nullopt);
+  paczka.Zamknij(K9, k9a);
 }
 
 void TWiersz3::Zapisz2XML(TXML& Plik) {
