@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/unicode.h"
+#include "dbf/values.h"
 #include "jpk/control.h"
 #include "jpk/header.h"
 #include "jpk/info.h"
@@ -48,22 +49,15 @@ std::u16string Opcjonalna(TUniTable& tabela, std::u16string_view kolumna) {
   return pole != nullptr ? pole->AsString() : std::u16string();
 }
 
-// A flag column that may be missing: set when a logical column holds true, a number column 1,
-// or a text column "1" or the letter of a true logical (T, t, Y, y).
+// A flag column that may be missing: set when it holds true as a logical reads it (T, t, Y, y
+// first: "Tak" in a text column too), or the number 1.
 bool Flaga(TUniTable& tabela, std::u16string_view kolumna) {
   const TField* pole = tabela.FindField(kolumna);
   if (pole == nullptr) return false;
-  switch (pole->DataType()) {
-    case 'L':
-      return pole->AsBoolean();
-    case 'C': {
-      const std::u16string_view tekst = ObetnijWidok(pole->AsString());
-      return tekst == u"1" || (tekst.size() == 1 && std::u16string_view(u"TtYy").find(tekst[0]) !=
-                                                        std::u16string_view::npos);
-    }
-    default:
-      return pole->AsInteger() == 1;
+  if (pole->DataType() == 'L' || pole->DataType() == 'C') {
+    return dbf::ParseLogical(pole->Raw()) == 1 || ObetnijWidok(pole->AsString()) == u"1";
   }
+  return pole->AsInteger() == 1;
 }
 
 void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {

@@ -178,8 +178,8 @@ TEST(TableSectionsSchema, VariantThreeHeaderAndTaxpayer) {
       {"a blank purpose is a first submission; the flags from text columns",
        {{"CELZLOZ", 'C', 1}},
        {" "},
-       {{"EMAIL", 'C', 60}, {"KASOWY", 'C', 1}, {"ROLNIK", 'C', 1}},
-       {"biuro@example.com", "T", "1"},
+       {{"EMAIL", 'C', 60}, {"KASOWY", 'C', 3}, {"ROLNIK", 'C', 1}},
+       {"biuro@example.com", "Tak", "1"},
        "1",
        "Podmiot1 @rola=\"Podatnik\"\n"
        "  OsobaNiefizyczna\n"
