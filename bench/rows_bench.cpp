@@ -60,7 +60,6 @@ class Ledger {
 void BM_WriteRows2(benchmark::State& state) {
   const Ledger ledger;
   const std::u16string dir = ledger.Text();
-  ParamStandard = 2;
   TUniConnection connection;
   connection.Database = dir;
   connection.Connect();
@@ -74,6 +73,7 @@ void BM_WriteRows2(benchmark::State& state) {
     TXML xml(u"bench.xml", dir, u"1.0", u"UTF-8", dir + u"bench.rap");
     xml.AddNode(u"JPK", u"");
     TWiersze2 writer(table);
+    writer.UstawStandard(2);
     const long before = bench::HeapAllocations();
     const bool ok = writer.Zapisz2XML(xml);
     allocations += bench::HeapAllocations() - before;

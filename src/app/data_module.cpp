@@ -2,8 +2,6 @@
 
 namespace ledgerix {
 
-Tfmdm* fmdm = nullptr;
-
 Tfmdm::Tfmdm() = default;
 
 }  // namespace ledgerix

@@ -5,8 +5,8 @@
 namespace ledgerix {
 
 // The data module: one connection to the ledger directory and one table object per file of an
-// export. It lives from the start of the report run to the end of the process and lends its
-// tables to the report and the document sections.
+// export. It lives for the report run and lends its tables to the report and the document
+// sections.
 class Tfmdm {
  public:
   Tfmdm();
@@ -22,8 +22,5 @@ class Tfmdm {
   TUniTable mdWiersz{&mdConnect, u"KPWIERSZ"};  // ordered by "K1"
   TUniTable mdSpis{&mdConnect, u"KPSPIS"};      // ordered by "LP"
 };
-
-// The run's data module, created by the report run.
-extern Tfmdm* fmdm;
 
 }  // namespace ledgerix

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "app/report_run.h"
+#include "app/run_context.h"
 #include "app/settings.h"
 #include "base/error.h"
 #include "base/unicode.h"
 #include "build_settings.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/error_numbers.h"
 #include "support/runlog.h"
 #include "support/text.h"
 
@@ -19,30 +21,33 @@ namespace {
 constexpr const char16_t* kOperacjaParametry = u"Odczytanie parametrów programu";
 
 // Checks the command line; logs the first fault and returns false.
-bool SprawdzParametry(const std::vector<std::u16string>& p) {
+bool SprawdzParametry(TLogFile& log, const std::vector<std::u16string>& p) {
   if (p.empty()) {
-    Log->addLog(kOperacjaParametry, 1001, u"Brak scieżki do katalogu z raportami", true);
+    log.addLog(kOperacjaParametry, NrBledu::kBrakKatalogu, u"Brak scieżki do katalogu z raportami",
+               true);
     return false;
   }
   if (p.size() < 2) {
-    Log->addLog(kOperacjaParametry, 1002,
-                u"Brak parametru określającego wejściowy standard polskich znaków", true);
+    log.addLog(kOperacjaParametry, NrBledu::kBrakStandardu,
+               u"Brak parametru określającego wejściowy standard polskich znaków", true);
     return false;
   }
   const std::u16string& standard = p[1];
   if (standard != u"1" && standard != u"2" && standard != u"3" && standard != u"4") {
-    Log->addLog(kOperacjaParametry, 1002,
-                u"Błędna wartość parametru określającego standard polskich znaków", true);
+    log.addLog(kOperacjaParametry, NrBledu::kBrakStandardu,
+               u"Błędna wartość parametru określającego standard polskich znaków", true);
     return false;
   }
   return true;
 }
 
-void ZapamietajParametry(const std::vector<std::u16string>& p) {
-  ParamStandard = p[1][0] - u'0';
-  ParamSciezka = ZeSeparatorem(p[0]);
-  if (p.size() >= 3) ParamPodkatalog = p[2];
-  if (p.size() >= 4) ParamKatDocelowy = ZeSeparatorem(p[3]);
+TParametry Parametry(const std::vector<std::u16string>& p) {
+  TParametry parametry;
+  parametry.Standard = p[1][0] - u'0';
+  parametry.Sciezka = ZeSeparatorem(p[0]);
+  if (p.size() >= 3) parametry.Podkatalog = p[2];
+  if (p.size() >= 4) parametry.KatDocelowy = ZeSeparatorem(p[3]);
+  return parametry;
 }
 
 }  // namespace
@@ -75,18 +80,13 @@ Files a run writes:
                     saved, 103 the run logged an error)
 
 Error numbers of the log:
-  1001  no ledger directory given
-  1002  the standard is missing or not one of 1 to 4
-  1100  the output directory cannot be made, or the subdirectory is not one name
-  1200  the ledger directory cannot be used
-  1203  a table cannot be opened
-  1205  the info table is empty (the document is still saved)
-  1206  a column is missing or table data cannot be read
-  1301  the document cannot be written
-  1302  the document cannot be saved
-  1303  the saved document does not conform to the JPK_PKPIR schema
-  9999  any other error
-A successful export ends with the entry "Zakonczenie raportowania", error 0.
+)");
+  for (const OpisBledu& b : TabelaBledow()) {
+    if (b.uzycie == nullptr) continue;
+    text.append("  ").append(std::to_string(Numer(b.numer))).append("  ").append(b.uzycie);
+    text.push_back('\n');
+  }
+  text.append(R"(A successful export ends with the entry "Zakonczenie raportowania", error 0.
 
 The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
 from the files above), and 1 when the log directory cannot be made, an
@@ -111,11 +111,6 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     return 0;
   }
 
-  ParamStandard = 2;
-  ParamSciezka.clear();
-  ParamPodkatalog.clear();
-  ParamKatDocelowy.clear();
-
   std::unique_ptr<TLogFile> log;
   try {
     log = std::make_unique<TLogFile>(kNazwaDokumentu);
@@ -124,13 +119,14 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     platform::ShowErrorMessage(kTytulAplikacji, e.message());
     return 1;
   }
-  Log = log.get();
-  Log->addLog(u"Rozpoczęcie raportowania", 0, u"", false);
+  log->addLog(u"Rozpoczęcie raportowania", NrBledu::kOk, u"", false);
 
-  if (SprawdzParametry(parametry)) {
-    ZapamietajParametry(parametry);
+  std::u16string sciezka;
+  if (SprawdzParametry(*log, parametry)) {
+    const TParametry ustawienia = Parametry(parametry);
+    sciezka = ustawienia.Sciezka;
     try {
-      UruchomRaport();
+      UruchomRaport(ustawienia, *log);
     } catch (const Error& e) {
       platform::ShowErrorMessage(kTytulAplikacji, e.message());
     } catch (const std::exception& e) {
@@ -138,8 +134,7 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     }
   }
 
-  const TLogFile::Podsumowanie podsumowanie = Log->savelog();
-  Log = nullptr;
+  const TLogFile::Podsumowanie podsumowanie = log->savelog();
   std::u16string summary = u"logs";
   summary.append(1, platform::PathSeparator()).append(u"LEDGERIX.ERR in the current directory");
   if (podsumowanie == TLogFile::Podsumowanie::kStareNieUsuniete) {
@@ -154,8 +149,8 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     // Nothing may tell the caller of a success: a report file in the ledger directory, an
     // earlier export's or this run's, goes, and the exit code says what happened.
     std::u16string message = u"The run failed and its error summary cannot be written: " + summary;
-    if (!ParamSciezka.empty()) {
-      const std::u16string report = ParamSciezka + u"LEDGERIX.rap";
+    if (!sciezka.empty()) {
+      const std::u16string report = sciezka + u"LEDGERIX.rap";
       if (platform::FileExists(report) && !platform::RemoveFile(report))
         message.append(u"; the report file cannot be removed either: ").append(report);
     }

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/data_module.h"
+#include "app/report_error.h"
 #include "app/settings.h"
-#include "base/error.h"
 #include "base/unicode.h"
 #include "dbf/dbf_file.h"
 #include "dbf/table.h"
@@ -15,15 +15,6 @@
 namespace ledgerix {
 
 namespace {
-
-Tfmdm& Modul() {
-  if (fmdm == nullptr) throw Error(u"The data module has not been created");
-  return *fmdm;
-}
-
-void Zaloguj(const std::u16string& operacja, std::int32_t numer, const std::u16string& opis) {
-  if (Log != nullptr) Log->addLog(operacja, numer, opis, true);
-}
 
 // The text with every letter in upper case, for comparing names whatever their case.
 std::u16string Wielkimi(std::u16string text) {
@@ -53,8 +44,8 @@ std::int64_t Licznik(const std::u16string& nazwa, const std::u16string& prefiksW
 
 }  // namespace
 
-bool OtworzBaze(TUniTable& tabela, const std::u16string& plik, const std::u16string& kolumna,
-                const std::u16string& sciezka) {
+bool OtworzBaze(TLogFile& log, TUniTable& tabela, const std::u16string& plik,
+                const std::u16string& kolumna, const std::u16string& sciezka) {
   try {
     tabela.Close();
     tabela.IndexFieldNames = kolumna;
@@ -64,29 +55,20 @@ bool OtworzBaze(TUniTable& tabela, const std::u16string& plik, const std::u16str
     std::u16string opis = u"Baza " + plik + u" w katalogu:|" + sciezka;
     if (const auto* uszkodzenie = dynamic_cast<const dbf::TableDamage*>(&e))
       opis += u"|" + uszkodzenie->reason();
-    Zaloguj(u"Otwieranie bazy " + plik, 1203, opis);
+    ZalogujBlad(log, BladRaportu(u"Otwieranie bazy " + plik, NrBledu::kOtwarcieBazy, opis, {}));
     return false;
   }
 }
 
-TRaport::TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazwy,
-                 const std::u16string& aKatDocelowy, const std::u16string& aPodkatalog)
-    : Sciezka(ASciezka),
-      KatDocelowy(ZeSeparatorem(aKatDocelowy)),
-      Podkatalog(ZeSeparatorem(aPodkatalog)),
-      PodkatalogPoprawny(aPodkatalog.empty() || platform::IsSingleName(aPodkatalog)),
+TRaport::TRaport(const TKontekst& kontekst, const std::u16string& IdentNazwy)
+    : Kontekst(kontekst),
+      Sciezka(kontekst.Parametry.Sciezka),
+      KatDocelowy(ZeSeparatorem(kontekst.Parametry.KatDocelowy)),
+      Podkatalog(ZeSeparatorem(kontekst.Parametry.Podkatalog)),
+      PodkatalogPoprawny(kontekst.Parametry.Podkatalog.empty() ||
+                         platform::IsSingleName(kontekst.Parametry.Podkatalog)),
       IdentNazwyPliku(IdentNazwy) {
   NazwaPliku = DajNazwePliku(IdentNazwy);
-}
-
-void TRaport::Destruct() {
-  Sciezka.clear();
-  NazwaPliku.clear();
-  KatDocelowy.clear();
-  Podkatalog.clear();
-  IdentNazwyPliku.clear();
-  Polaczenie = false;
-  BazyOtwarte = false;
 }
 
 std::u16string TRaport::DajNazwePliku(const std::u16string& IdentNazwy) const {
@@ -109,15 +91,17 @@ bool TRaport::Polacz() {
   Polaczenie = false;
   if (Sciezka.empty()) return false;
   try {
-    Tfmdm& modul = Modul();
+    Tfmdm& modul = Kontekst.dm;
     modul.mdConnect.Database = Sciezka;
     // Tables that name no code page are decoded in the standard's own, so that every character
     // they hold, not only the Polish letters, arrives as itself.
-    modul.mdConnect.DefaultCodePage = StronaKodowaStandardu(ParamStandard);
+    modul.mdConnect.DefaultCodePage = StronaKodowaStandardu(Kontekst.Parametry.Standard);
     modul.mdConnect.Connect();
     Polaczenie = true;
   } catch (const std::exception&) {
-    Zaloguj(u"Otwieranie baz danych", 1200, u"Nieudane połączenie z bazami w katalogu |" + Sciezka);
+    ZalogujBlad(Kontekst.Log,
+                BladRaportu(u"Otwieranie baz danych", NrBledu::kPolaczenie,
+                            u"Nieudane połączenie z bazami w katalogu |" + Sciezka, {}));
   }
   return Polaczenie;
 }
@@ -125,12 +109,12 @@ bool TRaport::Polacz() {
 bool TRaport::OtworzBazyGlowne(const std::u16string& Modul2) {
   if (!Polaczenie) return false;
   bool wynik = true;
-  Tfmdm& modul = Modul();
+  Tfmdm& modul = Kontekst.dm;
   const auto otworz = [&](TUniTable& tabela, const std::u16string& nazwa,
                           const std::u16string& kolumna) {
     tabela.Close();
     tabela.TableName = Modul2 + nazwa;
-    return OtworzBaze(tabela, Modul2 + nazwa + u".dbf", kolumna, Sciezka);
+    return OtworzBaze(Kontekst.Log, tabela, Modul2 + nazwa + u".dbf", kolumna, Sciezka);
   };
   wynik = otworz(modul.mdNagl, u"NAGL", u"DWYTW") && otworz(modul.mdPodm1, u"PODM1", u"NAZWA");
   BazyOtwarte = wynik;
@@ -139,14 +123,14 @@ bool TRaport::OtworzBazyGlowne(const std::u16string& Modul2) {
 
 void TRaport::ZamknijBazyGlowne() {
   if (!BazyOtwarte) return;
-  Tfmdm& modul = Modul();
+  Tfmdm& modul = Kontekst.dm;
   modul.mdNagl.Close();
   modul.mdPodm1.Close();
 }
 
 void TRaport::Rozlacz() {
   if (!Polaczenie) return;
-  Modul().mdConnect.Disconnect();
+  Kontekst.dm.mdConnect.Disconnect();
   Polaczenie = false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/run_context.h"
+
 namespace ledgerix {
 
 class TXML;
@@ -9,23 +11,20 @@ class TUniTable;
 
 // Opens a table of the connection in ascending order of the column; a failure is logged as
 // 1203 for the file (with the reason when the table is damaged) and gives false.
-bool OtworzBaze(TUniTable& tabela, const std::u16string& plik, const std::u16string& kolumna,
-                const std::u16string& sciezka);
+bool OtworzBaze(TLogFile& log, TUniTable& tabela, const std::u16string& plik,
+                const std::u16string& kolumna, const std::u16string& sciezka);
 
 // The base of the report: the directories of the run, the name of the output file, and the
-// connection to the ledger directory with its header and subject tables (of the data module
-// fmdm).
+// connection to the ledger directory with its header and subject tables (of the run's data
+// module).
 class TRaport {
  public:
-  // Settles NazwaPliku from the names already in the output directory.
-  TRaport(const std::u16string& ASciezka, const std::u16string& IdentNazwy,
-          const std::u16string& aKatDocelowy, const std::u16string& aPodkatalog);
+  // Takes the directories from the run's settings and settles NazwaPliku from the names
+  // already in the output directory.
+  TRaport(const TKontekst& kontekst, const std::u16string& IdentNazwy);
   virtual ~TRaport() = default;
   TRaport(const TRaport&) = delete;
   TRaport& operator=(const TRaport&) = delete;
-
-  // Clears the texts and flags; neither disconnects nor frees PlikXML. The owner frees the object.
-  void Destruct();
 
   // The output file name for the prefix: the prefix, a counter one higher than the highest one
   // already in the output directory (three digits at least), ".xml".
@@ -39,6 +38,7 @@ class TRaport {
   void ZamknijBazyGlowne();
   void Rozlacz();
 
+  const TKontekst Kontekst;
   std::u16string Sciezka;
   bool Polaczenie = false;
   bool BazyOtwarte = false;

@@ -1,21 +1,20 @@
 #include "app/report_run.h"
 
-#include <memory>
-
 #include "app/data_module.h"
+#include "app/report_error.h"
 #include "app/report_kpir.h"
-#include "app/settings.h"
 #include "base/unicode.h"
 #include "dbf/table.h"
 #include "support/runlog.h"
 
 namespace ledgerix {
 
-void FormCreate() {
+void FormCreate(const TKontekst& kontekst) {
   std::u16string IdentNazwy = u"JPKKP";
-  if (!ParamPodkatalog.empty()) IdentNazwy += u"_" + ParamPodkatalog + u"_";
+  const std::u16string& podkatalog = kontekst.Parametry.Podkatalog;
+  if (!podkatalog.empty()) IdentNazwy += u"_" + podkatalog + u"_";
 
-  TRaport_KPIR raport(ParamSciezka, IdentNazwy, ParamKatDocelowy, ParamPodkatalog);
+  TRaport_KPIR raport(kontekst, IdentNazwy);
   if (raport.Polacz()) {
     if (raport.OtworzBazyGlowne(u"KP")) {
       if (raport.OtworzBazy_KPIR()) {
@@ -26,28 +25,24 @@ void FormCreate() {
     }
     raport.Rozlacz();
   }
-  raport.Destruct();
 }
 
-void UruchomRaport() {
-  auto modul = std::make_unique<Tfmdm>();
-  fmdm = modul.get();
-  struct Zwolnij {
-    ~Zwolnij() { fmdm = nullptr; }
-  } zwolnij;
+void UruchomRaport(const TParametry& parametry, TLogFile& log) {
+  Tfmdm modul;
   try {
-    FormCreate();
+    FormCreate({parametry, log, modul});
   } catch (const BladRaportu& e) {
-    Log->addLog(e.operacja(), e.numer(), e.opis(), true);
+    ZalogujBlad(log, e);
     throw;
   } catch (const TableError& e) {
-    Log->addLog(u"Odczyt danych z bazy", 1206, u"Baza " + e.table() + u".dbf|" + e.message(), true);
+    ZalogujBlad(log, BladRaportu(u"Odczyt danych z bazy", NrBledu::kOdczytBazy,
+                                 u"Baza " + e.table() + u".dbf|" + e.message(), {}));
     throw;
   } catch (const Error& e) {
-    Log->addLog(u"Raportowanie", 9999, e.message(), true);
+    ZalogujBlad(log, BladRaportu(u"Raportowanie", NrBledu::kInny, e.message(), {}));
     throw;
   } catch (const std::exception& e) {
-    Log->addLog(u"Raportowanie", 9999, Utf8ToUtf16(e.what()), true);
+    ZalogujBlad(log, BladRaportu(u"Raportowanie", NrBledu::kInny, Utf8ToUtf16(e.what()), {}));
     throw;
   }
 }

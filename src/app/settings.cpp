@@ -5,10 +5,6 @@
 
 namespace ledgerix {
 
-std::u16string ParamSciezka;
-std::u16string ParamPodkatalog;
-std::u16string ParamKatDocelowy;
-
 std::u16string ZeSeparatorem(const std::u16string& directory) {
   const std::u16string separator(1, platform::PathSeparator());
   return Prawa(directory, 1) == separator ? directory : directory + separator;

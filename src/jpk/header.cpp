@@ -82,7 +82,7 @@ bool TNaglowek::Zapisz2XML(TXML& Plik) const {
   const std::u16string atrybuty =
       TekstXML(u"kodSystemowy^" + KodFormularza + u" (" + WariantFormularza + u")|wersjaSchemy^" +
                    WersjaSchemy,
-               true);
+               true, Standard);
   Plik.AddField(u"KodFormularza", KodFormularza, atrybuty);
   Plik.AddField(u"WariantFormularza", WariantFormularza, u"");
   Plik.AddField(u"CelZlozenia", Utf8ToUtf16(std::to_string(CelZlozenia)), u"");

@@ -39,6 +39,10 @@ class TNaglowek {
   // and "JPK_FA" only) pass through, leaving "Naglowek" open.
   bool Zapisz2XML(TXML& Plik) const;
 
+  // The character standard of the run, in which the attribute list is converted; until set, it
+  // is taken as it is (3).
+  void UstawStandard(std::int32_t aStandard) { Standard = aStandard; }
+
  private:
   std::u16string KodFormularza;
   std::u16string WariantFormularza;
@@ -49,6 +53,7 @@ class TNaglowek {
   DateTime DataDo = 0;
   std::u16string DomyslnyKodWaluty;
   std::u16string KodUrzedu;
+  std::int32_t Standard = 3;
 };
 
 }  // namespace ledgerix

@@ -98,7 +98,7 @@ void TWierszK15::DodajTekst(TPaczkaWierszy& paczka, std::u16string_view nazwa,
                             std::u16string_view tekst, bool tylkoNiepusty) {
   const std::u16string_view obciety = ObetnijWidok(tekst);
   if (tylkoNiepusty && obciety.empty()) return;
-  paczka.DodajTekstXML(nazwa, obciety, standard_.value_or(ParamStandard));
+  paczka.DodajTekstXML(nazwa, obciety, standard_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -114,8 +114,8 @@ class TWierszK15 {
   std::u16string K3, K4, K5, K6;
   Amount K7 = 0, K8 = 0, K9 = 0, K10 = 0, K11 = 0, K12 = 0, K13 = 0, K14 = 0, K15 = 0;
 
-  // The character standard of the texts (StandardTabeli of their table); until set, the run's
-  // ParamStandard.
+  // The character standard of the texts (StandardTabeli of their table); until set, the texts
+  // are taken as they are (3).
   void UstawStandard(std::int32_t aStandard) { standard_ = aStandard; }
 
  protected:
@@ -161,7 +161,7 @@ class TWierszK15 {
  private:
   // Working text of the preparing, reused row after row.
   std::u16string wartosc_;
-  std::optional<std::int32_t> standard_;
+  std::int32_t standard_ = 3;
   TPaczkaWierszy jeden_;
 };
 
@@ -195,7 +195,7 @@ class TWierszeWspolne {
     TabWierszy.First();
     if (TabWierszy.Eof()) return true;  // no record, so no column is looked up either
     const typename Wiersz_::Pola pola(TabWierszy);
-    Wiersz.UstawStandard(StandardTabeli(TabWierszy.DecodesLetters()));
+    Wiersz.UstawStandard(StandardTabeli(TabWierszy.DecodesLetters(), Standard));
     TPotokWierszy potok([&, pierwszy = true](TPaczkaWierszy& paczka) mutable {
       if (!pierwszy) TabWierszy.Next();
       pierwszy = false;
@@ -218,6 +218,10 @@ class TWierszeWspolne {
     return true;
   }
 
+  // The character standard of the run (the table's own when it decodes its letters); until
+  // set, the texts are taken as they are (3).
+  void UstawStandard(std::int32_t aStandard) { Standard = aStandard; }
+
   // The rows written completely since creation, and the sum of their "K9".
   std::int32_t DajLWierszy() const { return LiczbaWierszy; }
   Amount DajSumPrzych() const { return SumaPrzychodow; }
@@ -231,6 +235,7 @@ class TWierszeWspolne {
   // cache lines of its own.
   alignas(64) Wiersz_ Wiersz;
   TUniTable& TabWierszy;
+  std::int32_t Standard = 3;
   alignas(64) std::int32_t LiczbaWierszy = 0;
   Amount SumaPrzychodow = 0;
   Amount SumaPrzychodow2 = 0;

@@ -31,16 +31,18 @@ std::int32_t CelZlozenia(TUniTable& n) {
   return pole->IsNull() ? 1 : cel;
 }
 
-void ZapiszNaglowek(TXML& Plik, std::int32_t warForm, DateTime dataWytworzenia, TUniTable& n) {
+void ZapiszNaglowek(TXML& Plik, const TKontekstSekcji& k, TUniTable& n) {
+  const std::int32_t warForm = k.warForm;
   const DateTime od = n.FieldByName(u"DOD").AsDateTime();
   const DateTime do_ = n.FieldByName(u"DDO").AsDateTime();
   // Variant 3 has no currency, so its column is not read.
   const std::u16string waluta = warForm == 3 ? u"" : n.FieldByName(u"KODWAL").AsString();
   const std::u16string urzad = n.FieldByName(u"KODURZEDU").AsString();
   const std::int32_t cel = warForm == 3 ? CelZlozenia(n) : 1;
-  TNaglowek(u"JPK_PKPIR", Utf8ToUtf16(std::to_string(warForm)), u"1-0", cel, dataWytworzenia, od,
-            do_, waluta, urzad)
-      .Zapisz2XML(Plik);
+  TNaglowek naglowek(u"JPK_PKPIR", Utf8ToUtf16(std::to_string(warForm)), u"1-0", cel,
+                     k.dataWytworzenia, od, do_, waluta, urzad);
+  naglowek.UstawStandard(k.standard);
+  naglowek.Zapisz2XML(Plik);
 }
 
 // The text of a column that may be missing; empty when it is.
@@ -60,7 +62,7 @@ bool Flaga(TUniTable& tabela, std::u16string_view kolumna) {
   return pole->AsInteger() == 1;
 }
 
-void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {
+void ZapiszPodmiot3(TXML& Plik, std::int32_t standard, TUniTable& tabela) {
   const std::u16string nip = tabela.FieldByName(u"NIP").AsString();
   const std::u16string nazwa = tabela.FieldByName(u"NAZWA").AsString();
   const TField* dataUr = tabela.FindField(u"DATAUR");
@@ -68,11 +70,11 @@ void ZapiszPodmiot3(TXML& Plik, TUniTable& tabela) {
                     dataUr != nullptr ? dataUr->AsDateTime() : 0, Opcjonalna(tabela, u"EMAIL"),
                     Opcjonalna(tabela, u"TELEFON"), Flaga(tabela, u"KASOWY"),
                     Flaga(tabela, u"ROLNIK"));
-  podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters()));
+  podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters(), standard));
   podmiot.Zapisz2XML(Plik);
 }
 
-void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, TUniTable& tabela) {
+void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, std::int32_t standard, TUniTable& tabela) {
   // Columns are read one after the other, so a missing one is always the first missing.
   static constexpr const char16_t* kKolumny[] = {
       u"NIP",   u"NAZWA",  u"REGON",    u"KODKRAJU", u"WOJEWODZ", u"POWIAT", u"GMINA",
@@ -83,15 +85,16 @@ void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, TUniTable& tabela) {
   TPodmiot1 podmiot(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9], w[10], w[11], w[12],
                     warForm);
   podmiot.UstawKodForm(u"JPK_PKPIR");
-  podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters()));
+  podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters(), standard));
   podmiot.Zapisz2XML(Plik);
 }
 
 // The rows of the variant's writer, then their count and revenue sum, and the sum of the second
 // revenue when a row wrote one.
 template <class Wiersze>
-void ZapiszWiersze(TXML& Plik, TUniTable& tabela) {
+void ZapiszWiersze(TXML& Plik, std::int32_t standard, TUniTable& tabela) {
   Wiersze wiersze(tabela);
+  wiersze.UstawStandard(standard);
   wiersze.Zapisz2XML(Plik);
   if (const std::optional<Amount> suma2 = wiersze.DajSumPrzych2()) {
     TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", wiersze.DajLWierszy(), u"SumaPrzychodow",
@@ -106,26 +109,27 @@ void ZapiszWiersze(TXML& Plik, TUniTable& tabela) {
 
 }  // namespace
 
-void ZapiszSekcjeKPIR(TXML& Plik, std::int32_t warForm, DateTime dataWytworzenia,
-                      const TTabeleKPIR& tabele, const TBrakInfo& brakInfo) {
-  ZapiszNaglowek(Plik, warForm, dataWytworzenia, tabele.Nagl);
+void ZapiszSekcjeKPIR(TXML& Plik, const TKontekstSekcji& kontekst, const TTabeleKPIR& tabele) {
+  const std::int32_t warForm = kontekst.warForm;
+  const std::int32_t standard = kontekst.standard;
+  ZapiszNaglowek(Plik, kontekst, tabele.Nagl);
   if (warForm == 3) {
-    ZapiszPodmiot3(Plik, tabele.Podm1);
+    ZapiszPodmiot3(Plik, standard, tabele.Podm1);
   } else {
-    ZapiszPodmiot(Plik, warForm, tabele.Podm1);
+    ZapiszPodmiot(Plik, warForm, standard, tabele.Podm1);
   }
   // Variants 2 and 3 share the info element and the inventory; only 2 marks its entries.
   const bool info = warForm == 2 || warForm == 3 ? TInfo2(tabele.Info).Zapisz2XML(Plik)
                                                  : TInfo(tabele.Info).Zapisz2XML(Plik);
-  if (!info && brakInfo) brakInfo(tabele.Info);
+  if (!info && kontekst.brakInfo) kontekst.brakInfo(tabele.Info);
   if (warForm == 2 || warForm == 3) TSpisy(tabele.Spis, warForm == 2).Zapisz2XML(Plik);
   if (tabele.Wiersz.RecordCount() > 0) {
     if (warForm == 3) {
-      ZapiszWiersze<TWiersze3>(Plik, tabele.Wiersz);
+      ZapiszWiersze<TWiersze3>(Plik, standard, tabele.Wiersz);
     } else if (warForm == 2) {
-      ZapiszWiersze<TWiersze2>(Plik, tabele.Wiersz);
+      ZapiszWiersze<TWiersze2>(Plik, standard, tabele.Wiersz);
     } else {
-      ZapiszWiersze<TWiersze>(Plik, tabele.Wiersz);
+      ZapiszWiersze<TWiersze>(Plik, standard, tabele.Wiersz);
     }
   }
 }

@@ -24,6 +24,14 @@ struct TTabeleKPIR {
 // table, before any later section is written.
 using TBrakInfo = std::function<void(const TUniTable& tabInfo)>;
 
+// What the sections take from the run.
+struct TKontekstSekcji {
+  std::int32_t warForm = 1;      // the form variant
+  std::int32_t standard = 3;     // the character standard of the ledger's texts
+  DateTime dataWytworzenia = 0;  // when the document is made
+  TBrakInfo brakInfo;            // may be empty
+};
+
 // Writes the sections of the JPK_PKPIR document of form variant `warForm` under the current
 // element of `Plik` (the root), in the order of the schema: "Naglowek" made at
 // `dataWytworzenia`, "Podmiot1", "PKPIRInfo", in variants 2 and 3 one "PKPIRSpis" per inventory
@@ -31,7 +39,6 @@ using TBrakInfo = std::function<void(const TUniTable& tabInfo)>;
 // the rows written and the sum of their revenue (in variant 3 also the sum of the second revenue
 // when a row wrote one). A variant other than 1, 2 and 3 is written with the sections of
 // variant 1. Errors of the writer, of the tables and of the value formats pass through.
-void ZapiszSekcjeKPIR(TXML& Plik, std::int32_t warForm, DateTime dataWytworzenia,
-                      const TTabeleKPIR& tabele, const TBrakInfo& brakInfo);
+void ZapiszSekcjeKPIR(TXML& Plik, const TKontekstSekcji& kontekst, const TTabeleKPIR& tabele);
 
 }  // namespace ledgerix

@@ -122,7 +122,7 @@ void TPodmiot1::UstawStandard(std::int32_t aStandard) {
 bool TPodmiot1::Zapisz2XML(TXML& Plik) const {
   Plik.AddNode(u"Podmiot1", u"");
 
-  const std::int32_t standard = Standard.value_or(ParamStandard);
+  const std::int32_t standard = Standard;
   if (KodFormularza == u"JPK_VAT" && WarForm >= 3) {
     Plik.AddField(u"NIP", NIPJPK(NIP), u"");
     Pole(Plik, u"PelnaNazwa", Nazwa, standard);

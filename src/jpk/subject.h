@@ -46,7 +46,7 @@ class TPodmiot1 {
              std::u16string_view aNazwa, std::u16string_view aEmail);
   void UstawKodForm(std::u16string_view aKodFormularza);
   // The character standard of the name and address (StandardTabeli of their table); until set,
-  // the run's ParamStandard.
+  // the texts are taken as they are (3).
   void UstawStandard(std::int32_t aStandard);
 
   // Writes "Podmiot1" under the current element of `Plik` and closes it again; always true.
@@ -73,7 +73,7 @@ class TPodmiot1 {
   std::u16string KodPocztowy;
   std::u16string Poczta;
   std::u16string Email;
-  std::optional<std::int32_t> Standard;
+  std::int32_t Standard = 3;
 };
 
 }  // namespace ledgerix

@@ -34,7 +34,7 @@ TPodmiot3::TPodmiot3(std::u16string_view aNIP, std::u16string_view aNazwa,
       Rolnik(aRolnik) {}
 
 bool TPodmiot3::Zapisz2XML(TXML& Plik) const {
-  const std::int32_t standard = Standard.value_or(ParamStandard);
+  const std::int32_t standard = Standard;
   Plik.AddNode(u"Podmiot1", u"rola^Podatnik");
   // The person's identification is typed by the common structures ("etd"), the organisation's
   // by the form's own namespace.

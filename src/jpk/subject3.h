@@ -26,8 +26,8 @@ class TPodmiot3 {
             std::u16string_view aNazwisko, DateTime aDataUrodzenia, std::u16string_view aEmail,
             std::u16string_view aTelefon, bool aKasowy, bool aRolnik);
 
-  // The character standard of the texts (StandardTabeli of their table); until set, the run's
-  // ParamStandard.
+  // The character standard of the texts (StandardTabeli of their table); until set, the texts
+  // are taken as they are (3).
   void UstawStandard(std::int32_t aStandard) { Standard = aStandard; }
 
   // Writes "Podmiot1" under the current element of `Plik` and closes it again; always true.
@@ -45,7 +45,7 @@ class TPodmiot3 {
   std::u16string Telefon;
   bool Kasowy = false;
   bool Rolnik = false;
-  std::optional<std::int32_t> Standard;
+  std::int32_t Standard = 3;
 };
 
 }  // namespace ledgerix

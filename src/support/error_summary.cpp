@@ -20,21 +20,8 @@ Terr::Terr(const std::u16string& aPlik) {
   Plik = aPlik;
 }
 
-std::u16string Terr::texterr(std::int32_t nr_bledu) {
-  switch (nr_bledu) {
-    case 101:
-      return u"101: Błąd w trakcie tworzenia loga";
-    case 102:
-      return u"102: Wyjątek w trakcie zapisu loga";
-    case 103:
-      return u"103: Błąd w trakcie działania programu";
-    default:
-      return u"999: Inny błąd";
-  }
-}
-
-void Terr::adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu) {
-  strerr.push_back(texterr(nr_bledu));
+void Terr::adderr(NrPodsumowania nr_bledu, const std::u16string& opis_bledu) {
+  strerr.push_back(TekstPodsumowania(nr_bledu));
   strerr.emplace_back();
   for (const std::u16string& piece : CzesciOpisu(opis_bledu)) strerr.push_back(piece);
 }
@@ -49,7 +36,7 @@ bool Terr::saveerr() {
   std::vector<std::u16string> lines;
   lines.reserve(strerr.size());
   for (const std::u16string& line : strerr)
-    lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
+    lines.push_back(KonwertujZnaki(line, 3, kSummaryStandard));
   try {
     platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
     return true;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/error_numbers.h"
+
 namespace ledgerix {
 
 // The error summary: written after a failed run only, it names the first error and points to
@@ -14,7 +16,7 @@ class Terr {
   // Removes an old summary at that path; when it cannot be removed, nothing is written.
   explicit Terr(const std::u16string& aPlik);
 
-  void adderr(std::int32_t nr_bledu, const std::u16string& opis_bledu);
+  void adderr(NrPodsumowania nr_bledu, const std::u16string& opis_bledu);
   std::int32_t numerr() const { return static_cast<std::int32_t>(strerr.size()); }
   void clearerr() { strerr.clear(); }
   // Writes the summary, if it holds anything and its directory exists (it is never made). False
@@ -24,8 +26,6 @@ class Terr {
   bool OkError = false;
 
  private:
-  static std::u16string texterr(std::int32_t nr_bledu);
-
   std::vector<std::u16string> strerr;
   std::u16string Plik;
 };

@@ -10,58 +10,14 @@
 #include "platform/files.h"
 #include "platform/growing_file.h"
 #include "platform/system.h"
+#include "support/error_numbers.h"
 #include "support/error_summary.h"
 #include "support/log_lines.h"
 #include "support/text.h"
 
 namespace ledgerix {
 
-TLogFile* Log = nullptr;
-
 namespace {
-
-struct ErrorText {
-  std::int32_t number;
-  const char16_t* text;
-};
-
-constexpr ErrorText kErrorTexts[] = {
-    {0, u"Ok"},
-    {1001, u"Brak pierwszego parametru przekazywanego do programu"},
-    {1002, u"Brak drugiego parametru przekazywanego do programu"},
-    {1003, u"Brak trzeciego parametru przekazywanego do programu"},
-    {1004, u"Brak czwartego parametru przekazywanego do programu"},
-    {1005, u"Brak piątego parametru przekazywanego do programu"},
-    {1006, u"Brak szóstego parametru przekazywanego do programu"},
-    {1010, u"Niepoprawna strona kodowa"},
-    {1011, u"Błędna wartość parametru"},
-    {1013, u"Brak danych"},
-    {1017, u"Data początkowa okresu późniejsza od daty koncowej"},
-    {1018, u"Rożne miesiące dat: początkowej i końcowej"},
-    {1100, u"Nie znaleziono katalogu"},
-    {1101, u"Nie znaleziono pliku"},
-    {1102, u"Błąd usuwania pliku"},
-    {1103, u"Błąd kopiowania pliku"},
-    {1104, u"Błąd odczytu pliku"},
-    {1105, u"Błąd zapisu pliku"},
-    {1106, u"Błąd tworzenia unikalnej nazwy pliku"},
-    {1200, u"Nieudane połączenie z bazami"},
-    {1202, u"Niezainicjowane bazy"},
-    {1203, u"Błąd otwarcia bazy"},
-    {1204, u"Błąd zapisu do bazy"},
-    {1205, u"Brak danych w bazie"},
-    {1206, u"Błąd odczytu danych z bazy"},
-    {1300, u"Błąd otwarcia pliku XML"},
-    {1301, u"Błąd tworzenia węzła XML"},
-    {1302, u"Błąd zapisu danych do pliku XML"},
-    {1303, u"Dokument niezgodny ze schematem JPK_PKPIR"},
-    {1304, u"Bład odczytu danych z pliku XML"},
-    {1305, u"Błąd przejścia do węzła"},
-    {1306, u"Błąd odczytu wartości pola"},
-    {1307, u"Błąd odczytu argumentów węzła"},
-    {1308, u"Błąd przejścia do węzła nadrzędnego"},
-    {1309, u"Błąd zakresu danych"},
-};
 
 std::u16string Number(std::int64_t n) {
   return Utf8ToUtf16(std::to_string(n));
@@ -144,10 +100,10 @@ void TLogFile::addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
 }
 
 std::u16string TLogFile::daj_blad(std::int32_t nr_bledu) {
-  for (const ErrorText& e : kErrorTexts) {
-    if (e.number == nr_bledu) return DopelnijLewa(Number(nr_bledu), 4, u" ") + u": " + e.text;
+  if (const char16_t* tekst = TekstBledu(nr_bledu)) {
+    return DopelnijLewa(Number(nr_bledu), 4, u" ") + u": " + tekst;
   }
-  return u"9999: Inny błąd";
+  return daj_blad(Numer(NrBledu::kInny));
 }
 
 void TLogFile::Dopisz() const {
@@ -216,7 +172,7 @@ TLogFile::Podsumowanie TLogFile::savelog() {
   const char16_t sep = platform::PathSeparator();
   Terr summary(u"logs" + std::u16string(1, sep) + WithoutExtension(Plik) + u".ERR");
   if (!OkLog) {
-    summary.adderr(101, u"Plik: " + Plik);
+    summary.adderr(NrPodsumowania::kLogNieUtworzony, u"Plik: " + Plik);
   } else if (numerr() > 0) {
     std::u16string powod;
     bool written = true;
@@ -233,9 +189,9 @@ TLogFile::Podsumowanie TLogFile::savelog() {
       written = false;
     }
     if (!written) {
-      summary.adderr(102, u"Plik: " + Plik + powod);
+      summary.adderr(NrPodsumowania::kLogNieZapisany, u"Plik: " + Plik + powod);
     } else if (Blad > 0) {
-      summary.adderr(103,
+      summary.adderr(NrPodsumowania::kBladUruchomienia,
                      u"Błąd nr: " + daj_blad(Blad) + u"| Opis błędu w pliku: JPK\\LOGS\\" + Plik);
     }
   }

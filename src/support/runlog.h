@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/error_numbers.h"
+
 namespace ledgerix {
 
 // The cumulative run log beside the executable ("logs/<document>.log"). A run's entries are
@@ -23,6 +25,10 @@ class TLogFile {
   // Appends one entry; "|" in the description starts a new line.
   void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
               const std::u16string& opis_bledu, bool CzyPodkreslenie);
+  void addLog(const std::u16string& AOperacja, NrBledu nr_bledu, const std::u16string& opis_bledu,
+              bool CzyPodkreslenie) {
+    addLog(AOperacja, Numer(nr_bledu), opis_bledu, CzyPodkreslenie);
+  }
   // The number of lines of this run's entries.
   std::int32_t numerr() const { return static_cast<std::int32_t>(strlog.size()); }
   void clearlog() { strlog.clear(); }
@@ -69,8 +75,5 @@ class TLogFile {
   std::u16string Plik;
   std::u16string Katalog;
 };
-
-// The run's log, owned by the entry for the whole process.
-extern TLogFile* Log;
 
 }  // namespace ledgerix

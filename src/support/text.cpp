@@ -11,8 +11,6 @@
 
 namespace ledgerix {
 
-std::int32_t ParamStandard = 2;
-
 namespace {
 
 // The Polish letters in one order (ą ć ę ł ń ó ś ż ź Ą Ć Ę Ł Ń Ó Ś Ż Ź) as each character
@@ -129,18 +127,6 @@ std::u16string KonwertujZnaki(const std::u16string& text, std::int32_t from, std
   return Convert(text, from, to);
 }
 
-std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, std::int32_t to) {
-  return Convert(text, from, to);
-}
-
-std::u16string TekstXML(const std::u16string& text, bool toDocument) {
-  return TekstXML(text, toDocument, ParamStandard);
-}
-
-void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out) {
-  TekstXML(text, toDocument, ParamStandard, out);
-}
-
 std::u16string TekstXML(const std::u16string& text, bool toDocument, std::int32_t standard) {
   if (standard != 1 && standard != 2) return text;
   return toDocument ? KonwertujZnaki(text, standard, 3) : KonwertujZnaki(text, 3, standard);
@@ -165,8 +151,8 @@ void DopiszTekstXML(std::u16string_view text, bool toDocument, std::int32_t stan
   }
 }
 
-std::int32_t StandardTabeli(bool lettersDecoded) {
-  return lettersDecoded ? 3 : ParamStandard;
+std::int32_t StandardTabeli(bool lettersDecoded, std::int32_t standard) {
+  return lettersDecoded ? 3 : standard;
 }
 
 int StronaKodowaStandardu(std::int32_t standard) {

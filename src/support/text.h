@@ -9,32 +9,27 @@
 
 namespace ledgerix {
 
-// The run's input character standard of the Polish letters: 1 Mazovia, 2 code page 852,
-// 3 the letters themselves, 4 (or any other number) no conversion. Set once by the entry.
-extern std::int32_t ParamStandard;
+// The character standards of the Polish letters a ledger may store: 1 Mazovia, 2 code page 852,
+// 3 the letters themselves, 4 (or any other number) no conversion.
 
 // Converts the Polish letters of a text from one character standard to another. Standards
 // without a letter table (anything but 1, 2, 3), or the same standard twice, leave the text
 // unchanged.
 std::u16string KonwertujZnaki(const std::u16string& text, std::int32_t from, std::int32_t to);
-std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from, std::int32_t to);
 
 // Prepares a ledger text for the output document (toDocument true): converts its letters from
-// ParamStandard to the letters themselves. With false, converts the other way.
-std::u16string TekstXML(const std::u16string& text, bool toDocument);
-// The same into `out`, reusing its storage; `out` must not overlap `text`.
-void TekstXML(std::u16string_view text, bool toDocument, std::u16string& out);
-// The same for a text in the given standard instead of ParamStandard.
+// the standard to the letters themselves. With false, converts the other way.
 std::u16string TekstXML(const std::u16string& text, bool toDocument, std::int32_t standard);
+// The same into `out`, reusing its storage; `out` must not overlap `text`.
 void TekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
               std::u16string& out);
 // The same appended to `out`, which must not overlap `text`.
 void DopiszTekstXML(std::u16string_view text, bool toDocument, std::int32_t standard,
                     std::u16string& out);
 
-// The standard of the texts read from a table: ParamStandard, unless the table's texts were
-// decoded through a code page chosen for them into the letters themselves (standard 3).
-std::int32_t StandardTabeli(bool lettersDecoded);
+// The standard of the texts read from a table: the run's, unless the table's texts were decoded
+// through a code page chosen for them into the letters themselves (standard 3).
+std::int32_t StandardTabeli(bool lettersDecoded, std::int32_t standard);
 
 // The code page in which a ledger of the standard stores its texts, for tables that name none:
 // Mazovia (620: code page 437 with the Polish letters) for 1, 852 for 2, and Windows-1250 for

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/data_module.h"
+#include "app/run_context.h"
 #include "base/unicode.h"
 #include "dbf_writer.h"
 #include "platform/files.h"
@@ -27,14 +28,8 @@ class ReportBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     log_ = std::make_unique<TLogFile>(u"LEDGERIX", logs_.text());
-    Log = log_.get();
     baseline_ = log_->lines().size();  // the header of a new log
     module_ = std::make_unique<Tfmdm>();
-    fmdm = module_.get();
-  }
-  void TearDown() override {
-    fmdm = nullptr;
-    Log = nullptr;
   }
 
   std::vector<std::u16string> LastEntry() const {
@@ -42,13 +37,27 @@ class ReportBaseTest : public ::testing::Test {
   }
 
   std::unique_ptr<TRaport> Report(const std::u16string& ledger) {
-    return std::make_unique<TRaport>(ledger, u"JPKKP", out_.text(), u"");
+    parametry_.Sciezka = ledger;
+    parametry_.KatDocelowy = out_.text();
+    return std::make_unique<TRaport>(TKontekst{parametry_, *log_, *module_}, u"JPKKP");
   }
 
   testing_support::TempDir logs_, ledger_, out_;
   std::unique_ptr<TLogFile> log_;
   std::size_t baseline_ = 0;
   std::unique_ptr<Tfmdm> module_;
+  TParametry parametry_;
+};
+
+// A report of the run settings alone, for its names and directories.
+struct NamedReport {
+  NamedReport(const std::u16string& prefix, const std::u16string& target, const std::u16string& sub)
+      : parametry{2, u"/ledger/", sub, target}, report({parametry, log, module}, prefix) {}
+  testing_support::TempDir logs;
+  TLogFile log{u"LEDGERIX", logs.text()};
+  Tfmdm module;
+  TParametry parametry;
+  TRaport report;
 };
 
 void WriteHeader(const testing_support::TempDir& dir, const std::string& name = "KPNAGL.dbf",
@@ -67,7 +76,7 @@ void WriteSubject(const testing_support::TempDir& dir) {
 }
 
 TEST_F(ReportBaseTest, PolaczLogsAFailedConnection) {
-  auto empty = std::make_unique<TRaport>(u"", u"JPKKP", out_.text(), u"");
+  auto empty = Report(u"");
   EXPECT_FALSE(empty->Polacz());
   EXPECT_EQ(log_->lines().size(), baseline_);
 
@@ -93,12 +102,12 @@ TEST_F(ReportBaseTest, OtworzBazyGlowneOpensBothTablesInTheirOrder) {
   ASSERT_TRUE(report->Polacz());
   ASSERT_TRUE(report->OtworzBazyGlowne(u"KP"));
   EXPECT_TRUE(report->BazyOtwarte);
-  EXPECT_EQ(fmdm->mdNagl.FieldByName(u"WARFORM").AsInteger(), 1);  // the smallest DWYTW
-  EXPECT_EQ(fmdm->mdNagl.FieldByName(u"KODWAL").AsString(), u"PLN");
-  EXPECT_EQ(fmdm->mdPodm1.FieldByName(u"NIP").AsString(), u"1");  // the first NAZWA
+  EXPECT_EQ(module_->mdNagl.FieldByName(u"WARFORM").AsInteger(), 1);  // the smallest DWYTW
+  EXPECT_EQ(module_->mdNagl.FieldByName(u"KODWAL").AsString(), u"PLN");
+  EXPECT_EQ(module_->mdPodm1.FieldByName(u"NIP").AsString(), u"1");  // the first NAZWA
   report->ZamknijBazyGlowne();
-  EXPECT_FALSE(fmdm->mdNagl.Active());
-  EXPECT_FALSE(fmdm->mdPodm1.Active());
+  EXPECT_FALSE(module_->mdNagl.Active());
+  EXPECT_FALSE(module_->mdPodm1.Active());
   EXPECT_EQ(log_->lines().size(), baseline_);
 }
 
@@ -136,7 +145,7 @@ TEST_P(OpenFailureTest, LogsTheTableAndTheDirectory) {
   report->ZamknijBazyGlowne();
   report->Rozlacz();
   EXPECT_FALSE(report->Polaczenie);
-  EXPECT_FALSE(fmdm->mdNagl.Active());
+  EXPECT_FALSE(module_->mdNagl.Active());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,13 +163,11 @@ TEST_F(ReportBaseTest, RozlaczClosesTablesStillOpen) {
   ASSERT_TRUE(report->OtworzBazyGlowne(u"KP"));
   report->BazyOtwarte = false;  // as after KPIR tables that failed to open
   report->ZamknijBazyGlowne();
-  EXPECT_TRUE(fmdm->mdNagl.Active());
+  EXPECT_TRUE(module_->mdNagl.Active());
   report->Rozlacz();
-  EXPECT_FALSE(fmdm->mdNagl.Active());
-  EXPECT_FALSE(fmdm->mdPodm1.Active());
-  EXPECT_FALSE(fmdm->mdConnect.Connected());
-  report->Destruct();
-  EXPECT_TRUE(report->NazwaPliku.empty());
+  EXPECT_FALSE(module_->mdNagl.Active());
+  EXPECT_FALSE(module_->mdPodm1.Active());
+  EXPECT_FALSE(module_->mdConnect.Connected());
   EXPECT_FALSE(report->Polaczenie);
 }
 
@@ -193,7 +200,8 @@ TEST_P(NamingTest, CounterFollowsTheHighestPresent) {
   for (const auto& d : c.directories) std::filesystem::create_directory(out / d);
   // The target directory is given without its separator, as on the command line.
   const std::u16string targetText = target.text().substr(0, target.text().size() - 1);
-  TRaport report(u"/ledger/", c.prefix, targetText, sub);
+  const NamedReport named(c.prefix, targetText, sub);
+  const TRaport& report = named.report;
   EXPECT_EQ(report.NazwaPliku, c.expected);
   EXPECT_EQ(report.KatDocelowy, target.text());
   EXPECT_EQ(report.Podkatalog, sub + platform::PathSeparator());
@@ -266,11 +274,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReportNaming, MissingOutputDirectoryStartsAtOne) {
   testing_support::TempDir target;
-  TRaport report(u"/ledger/", u"JPKKP", target.text() + u"nie-ma", u"A1");
-  EXPECT_EQ(report.NazwaPliku, u"JPKKP001.xml");
+  EXPECT_EQ(NamedReport(u"JPKKP", target.text() + u"nie-ma", u"A1").report.NazwaPliku,
+            u"JPKKP001.xml");
   // With neither directory given both are the separator alone: on Windows "\\", the root of
   // the current drive.
-  TRaport rooted(u"/ledger/", u"JPKKP", u"", u"");
+  const NamedReport named(u"JPKKP", u"", u"");
+  const TRaport& rooted = named.report;
   const std::u16string separator(1, platform::PathSeparator());
   EXPECT_EQ(rooted.KatDocelowy, separator);
   EXPECT_EQ(rooted.Podkatalog, separator);

@@ -8,6 +8,7 @@
 
 #include "build_settings.h"
 #include "ledger_writer.h"
+#include "support/error_numbers.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"
@@ -134,11 +135,15 @@ TEST_F(EntryTest, HelpAndVersionAlonePrintOnStandardOutputAndWriteNothing) {
     EXPECT_TRUE(result.standardOutput.starts_with(version.substr(0, version.size() - 1) + ":"))
         << result.standardOutput;
     for (const char* named :
-         {"LEDGER_DIR",   "STANDARD",     "SUBDIRECTORY", "TARGET_DIR",   "--help", "--version",
-          "LEDGERIX.log", "LEDGERIX.ERR", "LEDGERIX.rap", "JPKKPnnn.xml", "1001",   "1002",
-          "1100",         "1200",         "1203",         "1205",         "1206",   "1301",
-          "1302",         "1303",         "9999"}) {
+         {"LEDGER_DIR", "STANDARD", "SUBDIRECTORY", "TARGET_DIR", "--help", "--version",
+          "LEDGERIX.log", "LEDGERIX.ERR", "LEDGERIX.rap", "JPKKPnnn.xml"}) {
       EXPECT_NE(result.standardOutput.find(named), std::string::npos) << named;
+    }
+    // Every number a run logs, with its meaning.
+    for (const OpisBledu& b : TabelaBledow()) {
+      if (b.uzycie == nullptr) continue;
+      const std::string line = "  " + std::to_string(Numer(b.numer)) + "  " + b.uzycie + "\n";
+      EXPECT_NE(result.standardOutput.find(line), std::string::npos) << line;
     }
   }
 }

@@ -91,6 +91,27 @@ TEST_F(Faults, OutputDiskFillingUpLeavesNoDocumentAndTheOldReportFile) {
   }
 }
 
+// The document begins with its root in the output directory: an output directory that takes no
+// file ends the export there, as the root element that could not be made.
+TEST_F(Faults, OutputDirectoryThatTakesNoFileIsTheRootThatCannotBeMade) {
+  TmpfsMount disk;
+  if (const std::string why = disk.Mount(Out(), 64 << 10); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_TRUE(disk.MakeReadOnly());
+  WriteLedger(5);
+  dir_.WriteFile("ledger0/LEDGERIX.rap", "earlier\r\n");
+
+  const auto result = Run();
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_THAT(Names(Out()), ::testing::IsEmpty());
+  EXPECT_EQ(ReadFile(Report()), "earlier\r\n");
+  const std::string rootFailed = "1301: Błąd tworzenia węzła XML";
+  EXPECT_EQ(CompareRunEntries(Entry(
+                "Tworzenie węzła głównego", rootFailed,
+                {"Węzeł: JPK", "Cannot create " + Out() + "/JPKKP001.xml: Read-only file system"})),
+            "");
+  EXPECT_EQ(ReadFile(Summary()), testing_support::SummaryFor(rootFailed));
+}
+
 TEST_F(Faults, SortThatFillsTheOutputDiskIsAReadErrorAndLeavesNothingBehind) {
   TmpfsMount disk;
   if (const std::string why = disk.Mount(Out(), 1 << 20); !why.empty()) GTEST_SKIP() << why;

@@ -6,14 +6,12 @@
 
 #include "base/error.h"
 #include "base/unicode.h"
-#include "testing/letter_standard.h"
 #include "testing/section_document.h"
 
 namespace ledgerix {
 namespace {
 
 using testing_support::ChildNames;
-using testing_support::LetterStandardScope;
 using testing_support::SectionDocument;
 using testing_support::Tree;
 
@@ -113,11 +111,11 @@ TEST(HeaderSection, VariantThatIsNoNumberRaisesForVatAndFaOnly) {
 // The form code, the variant, the currency and the office code are written exactly as stored;
 // only the attribute list goes through the letter conversion.
 TEST(HeaderSection, TextsAreWrittenAsStoredAndOnlyTheAttributesAreConverted) {
-  LetterStandardScope standard(2);  // code page 852: "ą" arrives as U+0104
   SectionDocument doc;
-  TNaglowek(u"JPK_PKPIR\u0104", u" 2 ", u"1-0\u0104", -7, k20May2021, k1May2021, k31May2021,
-            u" PLN ", u"1471\u0104 ")
-      .Zapisz2XML(doc.writer());
+  TNaglowek naglowek(u"JPK_PKPIR\u0104", u" 2 ", u"1-0\u0104", -7, k20May2021, k1May2021,
+                     k31May2021, u" PLN ", u"1471\u0104 ");
+  naglowek.UstawStandard(2);  // code page 852: "ą" arrives as U+0104
+  naglowek.Zapisz2XML(doc.writer());
   const pugi::xml_node header = doc.Save().child("Naglowek");
   EXPECT_EQ(Tree(header),
             "Naglowek\n"

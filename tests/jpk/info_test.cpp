@@ -97,14 +97,12 @@ TEST(InfoSection, EmptyTableWritesNothingAndGivesFalse) {
     t.AddRow({"1", "1.00"}, /*deleted=*/true);  // a deleted record is no record
     ledger.Write("KPINFO", t);
     TUniTable& table = ledger.Open(ledger.module.mdInfo, u"LP");
-    const std::size_t before = ledger.LogLines();
     bool result = true;
     const auto doc = ledger.Document([&](TXML& xml) {
       result = variantTwo ? TInfo2(table).Zapisz2XML(xml) : TInfo(table).Zapisz2XML(xml);
     });
     EXPECT_FALSE(result);
     EXPECT_THAT(Children(doc->child("JPK")), IsEmpty());
-    EXPECT_EQ(ledger.LogLines(), before);
   }
 }
 

@@ -57,12 +57,10 @@ TEST(InventorySection, EmptyTableWritesNothingAndSucceeds) {
   DbfWriter t = InventoryTable();
   ledger.Write("KPSPIS", t);
   TUniTable& table = ledger.Open(ledger.module.mdSpis, u"LP");
-  const std::size_t logLines = ledger.LogLines();
   bool result = false;
   const auto doc = ledger.Document([&](TXML& xml) { result = TSpisy(table).Zapisz2XML(xml); });
   EXPECT_TRUE(result);
   EXPECT_THAT(Children(doc->child("JPK")), IsEmpty());
-  EXPECT_EQ(ledger.LogLines(), logLines);
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "platform/codepage.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
-#include "testing/letter_standard.h"
 #include "testing/section_document.h"
 
 namespace ledgerix {
@@ -30,7 +29,6 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 using testing_support::Children;
 using testing_support::Elements;
-using testing_support::LetterStandardScope;
 using testing_support::SectionLedger;
 using tools::DbfWriter;
 using Leaves = std::vector<std::pair<std::string, std::string>>;
@@ -72,11 +70,12 @@ struct Walk {
 };
 
 template <class Writer>
-Walk WalkRows(SectionLedger& ledger) {
+Walk WalkRows(SectionLedger& ledger, std::int32_t standard = 2) {
   TUniTable& table = ledger.Open(ledger.module.mdWiersz, u"K1");
   Walk walk;
   walk.doc = ledger.Document([&](TXML& xml) {
     Writer writer(table);
+    writer.UstawStandard(standard);
     walk.result = writer.Zapisz2XML(xml);
     walk.rows = writer.DajLWierszy();
     walk.sum = writer.DajSumPrzych();
@@ -96,8 +95,8 @@ Walk WalkRows(SectionLedger& ledger) {
 }
 
 // The walks of the writers of both variants over the same table, variant 1 first.
-std::array<Walk, 2> WalkBothVariants(SectionLedger& ledger) {
-  return {WalkRows<TWiersze>(ledger), WalkRows<TWiersze2>(ledger)};
+std::array<Walk, 2> WalkBothVariants(SectionLedger& ledger, std::int32_t standard = 2) {
+  return {WalkRows<TWiersze>(ledger, standard), WalkRows<TWiersze2>(ledger, standard)};
 }
 
 TEST(LedgerRows, VariantOneWritesEveryColumnOfEveryRowInTheOrderOfK1) {
@@ -385,9 +384,8 @@ TEST(LedgerRows, PolishLettersOfEveryStandardReachTheDocument) {
     for (const int standard : {stored, 4}) {
       SCOPED_TRACE("stored in " + std::to_string(stored) + ", run standard " +
                    std::to_string(standard));
-      LetterStandardScope guard(standard);
       const std::string expected = standard == 4 ? asStored : letters;
-      const auto [one, two] = WalkBothVariants(ledger);
+      const auto [one, two] = WalkBothVariants(ledger, standard);
       ASSERT_EQ(one.elements.size(), 1u);
       ASSERT_EQ(two.elements.size(), 1u);
       EXPECT_EQ(one.elements[0].child("K_5").text().get(), expected);
@@ -396,7 +394,7 @@ TEST(LedgerRows, PolishLettersOfEveryStandardReachTheDocument) {
       EXPECT_EQ(two.elements[0].child("K_16A").text().get(), expected);
       EXPECT_EQ(two.elements[0].child("K_17").text().get(), expected);
       // Variant 3 takes its address from K5 when the table has no K5B.
-      const Walk three = WalkRows<TWiersze3>(ledger);
+      const Walk three = WalkRows<TWiersze3>(ledger, standard);
       ASSERT_EQ(three.elements.size(), 1u);
       EXPECT_EQ(three.elements[0].child("K_5B").text().get(), expected);
       EXPECT_EQ(three.elements[0].child("K_16A").text().get(), expected);

@@ -9,7 +9,7 @@
 #include "base/unicode.h"
 #include "jpk/control.h"
 #include "jpk/header.h"
-#include "testing/letter_standard.h"
+#include "support/text.h"
 #include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
@@ -18,7 +18,6 @@ namespace ledgerix {
 namespace {
 
 using testing_support::ChildNames;
-using testing_support::LetterStandardScope;
 using testing_support::SectionDocument;
 using testing_support::Tree;
 
@@ -42,6 +41,7 @@ TPodmiot1 Subject(const Address& a, std::uint8_t warForm, std::u16string_view co
   TPodmiot1 subject(a.nip, a.nazwa, a.regon, a.kodKraju, a.wojewodztwo, a.powiat, a.gmina, a.ulica,
                     a.nrDomu, a.nrLokalu, a.miejscowosc, a.kod, a.poczta, warForm);
   subject.UstawKodForm(code);
+  subject.UstawStandard(2);  // code page 852: "ą" arrives as U+0104
   return subject;
 }
 
@@ -281,7 +281,6 @@ TEST(SubjectSection, EachUstawEmptiesTheValuesOfTheOther) {
 // The name and the address are converted to the document's letters; the NIP, the REGON and the
 // e-mail are not.
 TEST(SubjectSection, NameAndAddressAreConvertedOtherValuesNot) {
-  LetterStandardScope standard(2);  // code page 852: "ą" arrives as U+0104
   Address a;
   a.nazwa = u" Firma \u0104 ";
   a.regon = u"\u0104";
@@ -306,7 +305,8 @@ TEST(SubjectSection, NameAndAddressAreConvertedOtherValuesNot) {
   }
   {
     SectionDocument doc(2);
-    const TPodmiot1 vat(u"JPK_VAT", 3, u"\u0104 1", u"\u0104", u"\u0104@x.pl");
+    TPodmiot1 vat(u"JPK_VAT", 3, u"\u0104 1", u"\u0104", u"\u0104@x.pl");
+    vat.UstawStandard(2);
     const pugi::xml_node subject = Written(doc, vat);
     EXPECT_EQ(subject.child("NIP").text().get(), unconverted + "1");
     EXPECT_EQ(subject.child("PelnaNazwa").text().get(), converted);

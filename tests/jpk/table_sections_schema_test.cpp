@@ -11,7 +11,6 @@
 #include "ledger_writer.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"
-#include "testing/letter_standard.h"
 #include "testing/schema.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"
@@ -65,13 +64,15 @@ constexpr DateTime kMade = 45323 + 10.0 / 24;
 TEST(TableSectionsSchema, DocumentsOfEveryVariantValidate) {
   for (const int variant : {1, 2, 3}) {
     SCOPED_TRACE("variant " + std::to_string(variant));
-    const testing_support::LetterStandardScope standard(2);
     SectionLedger ledger;
     WriteTables(ledger);
     const auto doc = ledger.Document(
         [&](TXML& xml) {
-          ZapiszSekcjeKPIR(xml, static_cast<std::uint8_t>(variant), kMade, ledger.Tables(),
-                           [](const TUniTable&) { ADD_FAILURE() << "the info table has records"; });
+          ZapiszSekcjeKPIR(
+              xml,
+              {variant, 2, kMade,
+               [](const TUniTable&) { ADD_FAILURE() << "the info table has records"; }},
+              ledger.Tables());
         },
         testing_support::JpkRootAttributes(variant));
     const pugi::xml_node root = doc->child("JPK");
@@ -116,11 +117,13 @@ TEST(TableSectionsSchema, EmptyInfoIsReportedInItsPlace) {
     std::vector<std::u16string> reported;
     const auto doc = ledger.Document(
         [&](TXML& xml) {
-          ZapiszSekcjeKPIR(xml, static_cast<std::uint8_t>(variant), kMade, ledger.Tables(),
-                           [&](const TUniTable& table) {
-                             reported.push_back(table.TableName);
-                             xml.AddField(u"Reported", u"", u"");
-                           });
+          ZapiszSekcjeKPIR(xml,
+                           {variant, 2, kMade,
+                            [&](const TUniTable& table) {
+                              reported.push_back(table.TableName);
+                              xml.AddField(u"Reported", u"", u"");
+                            }},
+                           ledger.Tables());
         },
         testing_support::JpkRootAttributes(variant));
     EXPECT_EQ(reported, std::vector<std::u16string>{u"KPINFO"});
@@ -191,7 +194,6 @@ TEST(TableSectionsSchema, VariantThreeHeaderAndTaxpayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const testing_support::LetterStandardScope standard(2);
     SectionLedger ledger;
     WriteTables(ledger);
     // Neither table has the columns of variant 1 and 2 that variant 3 does not read.
@@ -217,7 +219,9 @@ TEST(TableSectionsSchema, VariantThreeHeaderAndTaxpayer) {
     ledger.Write("KPPODM1", subject);
 
     const auto doc = ledger.Document(
-        [&](TXML& xml) { ZapiszSekcjeKPIR(xml, 3, kMade, ledger.Tables(), nullptr); },
+        [&](TXML& xml) {
+          ZapiszSekcjeKPIR(xml, {3, 2, kMade, nullptr}, ledger.Tables());
+        },
         testing_support::JpkRootAttributes(3));
     const pugi::xml_node root = doc->child("JPK");
     EXPECT_EQ(testing_support::ChildNames(root.child("Naglowek")),

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "testing/letter_standard.h"
 
 namespace ledgerix {
 namespace {
@@ -30,8 +29,6 @@ TEST(KonwertujZnaki, WholeTablesMapLetterForLetter) {
   for (int from = 1; from <= 3; ++from) {
     for (int to = 1; to <= 3; ++to) {
       EXPECT_EQ(KonwertujZnaki(*tables[from - 1], from, to), *tables[to - 1]) << from << "->" << to;
-      EXPECT_EQ(KonwertujZnaki2(*tables[from - 1], from, to), *tables[to - 1])
-          << from << "->" << to;
     }
   }
 }
@@ -67,13 +64,12 @@ TEST(KonwertujZnaki, SharedCharactersFollowTheNamedStandards) {
 TEST(TekstXML, ConvertsFromTheRunStandardOnlyForOneAndTwo) {
   const std::u16string text = u"a < b & c \"'";
   for (int standard : {1, 2, 3, 4}) {
-    testing_support::LetterStandardScope scope(standard);
-    EXPECT_EQ(TekstXML(text, true), text);
+    EXPECT_EQ(TekstXML(text, true, standard), text);
     const std::u16string& source = standard == 1   ? kLetters1
                                    : standard == 2 ? kLetters2
                                                    : kLetters3;
-    EXPECT_EQ(TekstXML(source, true), standard <= 2 ? kLetters3 : source);
-    EXPECT_EQ(TekstXML(kLetters3, false), standard <= 2 ? source : kLetters3);
+    EXPECT_EQ(TekstXML(source, true, standard), standard <= 2 ? kLetters3 : source);
+    EXPECT_EQ(TekstXML(kLetters3, false, standard), standard <= 2 ? source : kLetters3);
   }
 }
 

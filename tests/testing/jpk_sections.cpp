@@ -4,20 +4,16 @@
 #include <stdexcept>
 
 #include "base/unicode.h"
-#include "testing/log_lines.h"
 
 namespace ledgerix::testing_support {
 
-SectionLedger::SectionLedger()
-    : log_(std::make_unique<TLogFile>(u"LEDGERIX", logs.text())), previousLog_(Log) {
-  Log = log_.get();
+SectionLedger::SectionLedger() {
   module.mdConnect.Database = dir.text();
   module.mdConnect.Connect();
 }
 
 SectionLedger::~SectionLedger() {
   module.mdConnect.Disconnect();
-  Log = previousLog_;
 }
 
 void SectionLedger::Write(const std::string& name, tools::DbfWriter& table) {
@@ -54,10 +50,6 @@ std::unique_ptr<pugi::xml_document> SectionLedger::Document(const std::function<
   const pugi::xml_parse_result parsed = doc->load_file(DocumentFile().c_str());
   if (!parsed) throw std::runtime_error(std::string("saved document: ") + parsed.description());
   return doc;
-}
-
-std::vector<std::u16string> SectionLedger::LastLogEntry() const {
-  return LastEntry(log_->lines());
 }
 
 std::vector<std::pair<std::string, std::string>> Children(pugi::xml_node node) {

@@ -11,14 +11,13 @@
 #include "app/data_module.h"
 #include "dbf_writer.h"
 #include "jpk/sections.h"
-#include "support/runlog.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 
 namespace ledgerix::testing_support {
 
-// A ledger directory of tables written by a test, with a data module connected to it and a run
-// log of its own, as the report run has them when the document sections are written.
+// A ledger directory of tables written by a test, with a data module connected to it, as the
+// report run has them when the document sections are written.
 class SectionLedger {
  public:
   SectionLedger();
@@ -43,16 +42,8 @@ class SectionLedger {
   // The file that Document saves.
   std::filesystem::path DocumentFile() const { return out / "doc.xml"; }
 
-  // The lines of the log's last entry after its blank line, underline excluded.
-  std::vector<std::u16string> LastLogEntry() const;
-  std::size_t LogLines() const { return log_->lines().size(); }
-
-  TempDir dir, out, logs;
+  TempDir dir, out;
   Tfmdm module;
-
- private:
-  std::unique_ptr<TLogFile> log_;
-  TLogFile* previousLog_;
 };
 
 // The name and text of each child element, in document order.

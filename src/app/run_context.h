@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ledgerix {
+
+class TLogFile;
+class Tfmdm;
+
+// What the command line settles for a run. Directory texts end in the path separator.
+struct TParametry {
+  std::int32_t Standard = 2;   // how the ledger stores Polish letters, 1 to 4
+  std::u16string Sciezka;      // the ledger directory
+  std::u16string Podkatalog;   // subdirectory of the target directory, may be empty
+  std::u16string KatDocelowy;  // the target directory, may be empty
+};
+
+// The run's state, made by the entry and handed to the report run, the report and its sections:
+// the settings, the run log and the data module. Nothing of a run lives in globals, so that its
+// parts can be run and tested apart.
+struct TKontekst {
+  const TParametry& Parametry;
+  TLogFile& Log;
+  Tfmdm& dm;
+};
+
+}  // namespace ledgerix
