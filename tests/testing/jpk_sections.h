@@ -11,6 +11,7 @@
 #include "app/data_module.h"
 #include "dbf_writer.h"
 #include "jpk/sections.h"
+#include "testing/polish_bytes.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 
@@ -50,9 +51,5 @@ class SectionLedger {
 std::vector<std::pair<std::string, std::string>> Children(pugi::xml_node node);
 // The children of `parent` named `name`.
 std::vector<pugi::xml_node> Elements(pugi::xml_node parent, const char* name);
-
-// The bytes of a UTF-8 text of ASCII and Polish letters in a character standard of the ledgers:
-// 1 Mazovia, 2 code page 852, 3 Windows-1250.
-std::string PolishBytes(const std::string& utf8, int standard);
 
 }  // namespace ledgerix::testing_support

@@ -6,30 +6,12 @@
 #include "build_settings.h"
 #include "support/log_lines.h"
 #include "support/runlog.h"
+#include "testing/polish_bytes.h"
 #include "testing/temp_dir.h"
 
 namespace ledgerix::testing_support {
 
 namespace {
-
-using LetterBytes = std::pair<const char*, char>[18];
-
-std::string Recode(const std::string& utf8, const LetterBytes& letters) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    bool found = false;
-    for (const auto& [letter, byte] : letters) {
-      if (utf8.compare(i, 2, letter) == 0) {
-        out.push_back(byte);
-        i += 2;
-        found = true;
-        break;
-      }
-    }
-    if (!found) out.push_back(utf8[i++]);
-  }
-  return out;
-}
 
 // "@DATE@" stands for dd.mm.yyyy and "@TIME@" for hh:mm:ss; "9" in a shape is any digit.
 bool MatchesLine(const std::string& line, const std::string& want) {
@@ -53,22 +35,6 @@ bool MatchesLine(const std::string& line, const std::string& want) {
 }
 
 }  // namespace
-
-std::string Cp1250(const std::string& utf8) {
-  static const LetterBytes kLetters = {
-      {"ą", '\xB9'}, {"ć", '\xE6'}, {"ę", '\xEA'}, {"ł", '\xB3'}, {"ń", '\xF1'}, {"ó", '\xF3'},
-      {"ś", '\x9C'}, {"ż", '\xBF'}, {"ź", '\x9F'}, {"Ą", '\xA5'}, {"Ć", '\xC6'}, {"Ę", '\xCA'},
-      {"Ł", '\xA3'}, {"Ń", '\xD1'}, {"Ó", '\xD3'}, {"Ś", '\x8C'}, {"Ż", '\xAF'}, {"Ź", '\x8F'}};
-  return Recode(utf8, kLetters);
-}
-
-std::string Cp852(const std::string& utf8) {
-  static const LetterBytes kLetters = {
-      {"ą", '\xA5'}, {"ć", '\x86'}, {"ę", '\xA9'}, {"ł", '\x88'}, {"ń", '\xE4'}, {"ó", '\xA2'},
-      {"ś", '\x98'}, {"ż", '\xBE'}, {"ź", '\xAB'}, {"Ą", '\xA4'}, {"Ć", '\x8F'}, {"Ę", '\xA8'},
-      {"Ł", '\x9D'}, {"Ń", '\xE3'}, {"Ó", '\xE0'}, {"Ś", '\x97'}, {"Ż", '\xBD'}, {"Ź", '\x8D'}};
-  return Recode(utf8, kLetters);
-}
 
 std::string SummaryFor(const std::string& errorText) {
   return Cp852("103: Błąd w trakcie działania programu\r\n\r\nBłąd nr: " + errorText +

@@ -5,13 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/polish_bytes.h"
+
 namespace ledgerix::testing_support {
-
-// Windows-1250 bytes of a UTF-8 text holding ASCII and Polish letters only.
-std::string Cp1250(const std::string& utf8);
-
-// Code page 852 bytes of a UTF-8 text holding ASCII and Polish letters only.
-std::string Cp852(const std::string& utf8);
 
 // The error summary of a run whose first error has that text (number and text, UTF-8).
 std::string SummaryFor(const std::string& errorText);
