@@ -1,7 +1,6 @@
 #include "jpk/inventory.h"
 
 #include "jpk/formats.h"
-#include "jpk/rows.h"
 
 namespace ledgerix {
 
@@ -15,7 +14,7 @@ void TSpis::Zapisz2XML(TXML& Plik, bool zTypem) {
 }
 
 TSpisy::TSpisy(TUniTable& aTabWierszy, bool zTypem)
-    : Wiersz(DzisiejszaData(), 0), TabWierszy(aTabWierszy), ZTypem(zTypem) {}
+    : Wiersz(0, 0), TabWierszy(aTabWierszy), ZTypem(zTypem) {}
 
 bool TSpisy::Zapisz2XML(TXML& Plik) {
   TabWierszy.First();

@@ -37,8 +37,8 @@ class TSpis {
 // be open. The entries are neither counted nor summed.
 class TSpisy {
  public:
-  // The holder starts with today's date and the amount 0. Without `zTypem` (variant 3) the
-  // elements have no attribute.
+  // The holder starts with day 0 and the amount 0 (every entry read sets its own). Without `zTypem`
+  // (variant 3) the elements have no attribute.
   explicit TSpisy(TUniTable& aTabWierszy, bool zTypem = true);
 
   // Writes every entry; always true (an empty table writes nothing). An error of an entry ends

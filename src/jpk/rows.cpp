@@ -10,7 +10,6 @@
 #include "base/error.h"
 #include "dbf/values.h"
 #include "jpk/formats.h"
-#include "platform/system.h"
 #include "support/text.h"
 
 namespace ledgerix {
@@ -207,11 +206,6 @@ const TPaczkaWierszy* TPotokWierszy::Nastepna() {
   if (wzieta_ != nullptr && wzieta_->blad)
     std::rethrow_exception(std::exchange(wzieta_->blad, nullptr));
   return nullptr;
-}
-
-DateTime DzisiejszaData() {
-  const platform::LocalTime now = platform::Now();
-  return static_cast<DateTime>(dbf::DayNumber(now.year, now.month, now.day));
 }
 
 void LiczbaTekst(std::int64_t liczba, std::u16string& out) {

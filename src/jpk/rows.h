@@ -165,9 +165,6 @@ class TWierszK15 {
   TPaczkaWierszy jeden_;
 };
 
-// Today's date (local clock, no time of day): what an empty row holder starts with.
-DateTime DzisiejszaData();
-
 // The decimal text of a number into `out`, reusing its storage.
 void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 

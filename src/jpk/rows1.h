@@ -14,7 +14,7 @@ namespace ledgerix {
 // One ledger row of form variant 1: the columns K1 to K15 and the remark K16.
 class TWiersz : public TWierszK15 {
  public:
-  // An empty row: number 0, today's date, empty texts, zero amounts.
+  // An empty row: number 0, day 0 (every record read sets its own), empty texts, zero amounts.
   TWiersz();
   TWiersz(std::int32_t aK1, DateTime aK2, std::u16string_view aK3, std::u16string_view aK4,
           std::u16string_view aK5, std::u16string_view aK6, Amount aK7, Amount aK8, Amount aK9,

@@ -5,7 +5,7 @@
 namespace ledgerix {
 
 TWiersz2::TWiersz2() {
-  Ustaw(0, DzisiejszaData(), {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {});
+  Ustaw(0, 0, {}, {}, {}, {}, 0, 0, 0, 0, 0, 0, 0, 0, 0, {}, 0, {});
 }
 
 TWiersz2::TWiersz2(std::int32_t aK1, DateTime aK2, std::u16string_view aK3, std::u16string_view aK4,

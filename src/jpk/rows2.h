@@ -15,7 +15,7 @@ namespace ledgerix {
 // and the remark K17.
 class TWiersz2 : public TWierszK15 {
  public:
-  // An empty row: number 0, today's date, empty texts, zero amounts.
+  // An empty row: number 0, day 0 (every record read sets its own), empty texts, zero amounts.
   TWiersz2();
   TWiersz2(std::int32_t aK1, DateTime aK2, std::u16string_view aK3, std::u16string_view aK4,
            std::u16string_view aK5, std::u16string_view aK6, Amount aK7, Amount aK8, Amount aK9,

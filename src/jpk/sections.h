@@ -10,6 +10,10 @@ namespace ledgerix {
 
 class TXML;
 
+// Every section's Create-like setters and its Zapisz2XML return bool, as the section interface
+// that integrators know has them; here they are always true (but an empty info table's), since
+// a failure is raised as an error instead.
+
 // The tables of the ledger that the sections of its document are read from, every one open and
 // in the order the report reads it.
 struct TTabeleKPIR {
