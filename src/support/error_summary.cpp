@@ -36,7 +36,7 @@ bool Terr::saveerr() {
   std::vector<std::u16string> lines;
   lines.reserve(strerr.size());
   for (const std::u16string& line : strerr)
-    lines.push_back(KonwertujZnaki(line, 3, kSummaryStandard));
+    lines.push_back(KonwertujZnaki2(line, 3, kSummaryStandard));
   try {
     platform::WriteFileAtomically(Plik, ZakodujLinie(lines));
     return true;

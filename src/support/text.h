@@ -16,6 +16,11 @@ namespace ledgerix {
 // without a letter table (anything but 1, 2, 3), or the same standard twice, leave the text
 // unchanged.
 std::u16string KonwertujZnaki(const std::u16string& text, std::int32_t from, std::int32_t to);
+// The same conversion under the name the error summary knows it by.
+inline std::u16string KonwertujZnaki2(const std::u16string& text, std::int32_t from,
+                                      std::int32_t to) {
+  return KonwertujZnaki(text, from, to);
+}
 
 // Prepares a ledger text for the output document (toDocument true): converts its letters from
 // the standard to the letters themselves. With false, converts the other way.
