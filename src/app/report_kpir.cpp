@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "app/data_module.h"
+#include "base/calendar.h"
 #include "base/unicode.h"
 #include "build_settings.h"
 #include "dbf/table.h"
-#include "dbf/values.h"
 #include "jpk/sections.h"
 #include "platform/files.h"
 #include "platform/system.h"
@@ -130,7 +130,7 @@ std::u16string Uri(const char* host, const char16_t* path) {
 // The moment of the call as a day count with the time of day as its fraction.
 DateTime Teraz() {
   const platform::LocalTime t = platform::Now();
-  return static_cast<DateTime>(dbf::DayNumber(t.year, t.month, t.day)) +
+  return static_cast<DateTime>(DayNumber(t.year, t.month, t.day)) +
          (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 

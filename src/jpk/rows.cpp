@@ -7,8 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "base/calendar.h"
 #include "base/error.h"
-#include "dbf/values.h"
 #include "jpk/formats.h"
 #include "platform/system.h"
 #include "support/text.h"
@@ -211,7 +211,7 @@ const TPaczkaWierszy* TPotokWierszy::Nastepna() {
 
 DateTime DzisiejszaData() {
   const platform::LocalTime now = platform::Now();
-  return static_cast<DateTime>(dbf::DayNumber(now.year, now.month, now.day));
+  return static_cast<DateTime>(DayNumber(now.year, now.month, now.day));
 }
 
 void LiczbaTekst(std::int64_t liczba, std::u16string& out) {
