@@ -7,9 +7,9 @@
 #include "app/data_module.h"
 #include "app/log_descriptions.h"
 #include "app/report_error.h"
+#include "base/calendar.h"
 #include "base/unicode.h"
 #include "dbf/table.h"
-#include "dbf/values.h"
 #include "jpk/root.h"
 #include "jpk/sections.h"
 #include "platform/files.h"
@@ -38,7 +38,7 @@ bool KontrolaWlaczona() {
 // The moment of the call as a day count with the time of day as its fraction.
 DateTime Teraz() {
   const platform::LocalTime t = platform::Now();
-  return static_cast<DateTime>(dbf::DayNumber(t.year, t.month, t.day)) +
+  return static_cast<DateTime>(DayNumber(t.year, t.month, t.day)) +
          (t.hour * 3600 + t.minute * 60 + t.second) / 86400.0;
 }
 

@@ -1,5 +1,7 @@
 #include "base/amount.h"
 
+#include "base/decimal.h"
+
 namespace ledgerix {
 
 Hundredths RoundToHundredths(Amount amount) {
@@ -9,9 +11,7 @@ Hundredths RoundToHundredths(Amount amount) {
   // The magnitude as unsigned, so that the lowest amount has one too.
   const std::uint64_t magnitude = rounded.negative ? ~static_cast<std::uint64_t>(amount) + 1
                                                    : static_cast<std::uint64_t>(amount);
-  rounded.magnitude = magnitude / 100;
-  const std::uint64_t rest = magnitude % 100;
-  if (rest > 50 || (rest == 50 && rounded.magnitude % 2 == 1)) ++rounded.magnitude;
+  rounded.magnitude = RoundHalfEven(magnitude / 100, magnitude % 100, 100);
   return rounded;
 }
 

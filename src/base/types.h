@@ -9,6 +9,7 @@ using Amount = std::int64_t;
 inline constexpr Amount kAmountScale = 10000;
 
 // A date and time: days since 1899-12-30 (the zero date), the fraction being the time of day.
+// base/calendar.h turns the days into dates and back.
 using DateTime = double;
 
 }  // namespace ledgerix

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/binary_values.h"
 #include "base/error.h"
 #include "base/unicode.h"
 #include "platform/codepage.h"
@@ -39,13 +40,6 @@ class BytesSource final : public ByteSource {
  private:
   std::string_view bytes_;
 };
-
-std::uint32_t U16(const unsigned char* p) {
-  return p[0] | (p[1] << 8);
-}
-std::uint32_t U32(const unsigned char* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
 
 std::u16string Hex(unsigned value) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
@@ -149,9 +143,9 @@ DbfFile::DbfFile(std::unique_ptr<ByteSource> source, const std::u16string& name,
   const bool dBase3 = (version_ & 0x07) == 3 || (version_ & 0x07) == 5 || version_ == 0x30 ||
                       version_ == 0x31 || version_ == 0x32;
   if (!level7 && !dBase3) fail(u"not a dBase III table (version byte " + Hex(version_) + u")");
-  const std::uint32_t headerCount = U32(head + 4);
-  const std::uint32_t headerLength = U16(head + 8);
-  const std::uint32_t headerRecordLength = U16(head + 10);
+  const auto headerCount = static_cast<std::uint32_t>(LittleEndian(head + 4, 4));
+  const auto headerLength = static_cast<std::uint32_t>(LittleEndian(head + 8, 2));
+  const auto headerRecordLength = static_cast<std::uint32_t>(LittleEndian(head + 10, 2));
   languageDriver_ = head[29];
   const int named = CodePageOfLanguageDriver(languageDriver_);
   codePage_ = named != 0 ? named : defaultCodePage;

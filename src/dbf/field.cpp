@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/binary_values.h"
+#include "base/calendar.h"
 #include "dbf/table.h"
 #include "dbf/values.h"
 #include "platform/codepage.h"
@@ -43,7 +45,7 @@ Kind KindOf(char type) {
 
 }  // namespace
 
-TField::Reading TField::Number(dbf::Decimal& out) const {
+TField::Reading TField::Number(Decimal& out) const {
   const std::string_view raw = Raw();
   bool read;
   switch (info_->type) {
@@ -53,22 +55,22 @@ TField::Reading TField::Number(dbf::Decimal& out) const {
       if (AllBlanks(raw)) return Reading::kBlank;
       if (info_->type == 'B') {
         double value;
-        read = dbf::BinaryDouble(raw, out, value);
+        read = BinaryDouble(raw, out, value);
       } else {
-        read = dbf::BinaryInteger(raw, info_->type == 'Y' ? 4 : info_->decimals, out);
+        read = BinaryInteger(raw, info_->type == 'Y' ? 4 : info_->decimals, out);
       }
       break;
     case 'D':
     case 'T':
     case 'L':
       // No number can be read from a date or a logical; a logical's unknown "?" is blank.
-      out = dbf::Decimal{};
+      out = Decimal{};
       if (dbf::TrimBoth(raw).empty() || (info_->type == 'L' && dbf::TrimBoth(raw) == "?"))
         return Reading::kBlank;
       return Reading::kUnreadable;
     default: {
       const std::string_view trimmed = dbf::TrimBoth(raw);
-      if (dbf::ParseNumber(trimmed, out)) return Reading::kValue;
+      if (ParseNumber(trimmed, out)) return Reading::kValue;
       return trimmed.empty() ? Reading::kBlank : Reading::kUnreadable;
     }
   }
@@ -82,7 +84,7 @@ TField::Reading TField::Moment(std::int64_t& days, std::uint32_t& milliseconds) 
   if (info_->type == 'T') {
     if (AllBlanks(raw) || raw.find_first_not_of('\0') == std::string_view::npos)
       return Reading::kBlank;
-    if (dbf::BinaryDateTime(raw, days, milliseconds)) return Reading::kValue;
+    if (BinaryDateTime(raw, days, milliseconds)) return Reading::kValue;
     days = 0;
     milliseconds = 0;
     return Reading::kUnreadable;
@@ -92,12 +94,14 @@ TField::Reading TField::Moment(std::int64_t& days, std::uint32_t& milliseconds) 
     const std::string_view value = dbf::TrimBoth(raw);
     return value.empty() || value == "?" ? Reading::kBlank : Reading::kUnreadable;
   }
-  const bool binary = info_->type == 'Y' || info_->type == 'I' || info_->type == 'B';
-  if (binary ? AllBlanks(raw) : dbf::TrimBoth(raw).empty()) return Reading::kBlank;
-  if (info_->type == 'N' || info_->type == 'F' || binary) return Reading::kUnreadable;
+  if (info_->type == 'Y' || info_->type == 'I' || info_->type == 'B')
+    return AllBlanks(raw) ? Reading::kBlank : Reading::kUnreadable;
+  const std::string_view value = dbf::TrimBoth(raw);
+  if (value.empty()) return Reading::kBlank;
+  if (info_->type == 'N' || info_->type == 'F') return Reading::kUnreadable;
   int y, m, d;
-  if (!dbf::ParseDate(raw, y, m, d)) return Reading::kUnreadable;
-  days = dbf::DayNumber(y, m, d);
+  if (!ParseDate(value, y, m, d)) return Reading::kUnreadable;
+  days = DayNumber(y, m, d);
   return Reading::kValue;
 }
 
@@ -125,7 +129,7 @@ const std::u16string& TField::AsString() const {
   };
   switch (KindOf(info_->type)) {
     case Kind::kNumber: {
-      dbf::Decimal d;
+      Decimal d;
       const Reading r = Number(d);
       if (r == Reading::kUnreadable) NoteUnreadable();
       if (r != Reading::kValue) break;
@@ -134,12 +138,12 @@ const std::u16string& TField::AsString() const {
       } else if (info_->type == 'B') {
         // The shortest text that reads back as the same double.
         double value;
-        dbf::BinaryDouble(raw, d, value);
+        BinaryDouble(raw, d, value);
         char buffer[32];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
         ascii(std::string_view(buffer, static_cast<std::size_t>(end - buffer)));
       } else {
-        ascii(dbf::DecimalText(d, info_->type == 'Y' ? 4 : info_->decimals));
+        ascii(DecimalText(d, info_->type == 'Y' ? 4 : info_->decimals));
       }
       break;
     }
@@ -150,7 +154,7 @@ const std::u16string& TField::AsString() const {
       if (r == Reading::kUnreadable) NoteUnreadable();
       if (r != Reading::kValue) break;
       int y, m, d;
-      dbf::CivilDate(days, y, m, d);
+      CivilDate(days, y, m, d);
       char buffer[40];
       int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", y, m, d);
       if (info_->type == 'T') {
@@ -183,7 +187,7 @@ const std::u16string& TField::AsString() const {
 
 template <typename T, typename Convert>
 T TField::NumberAs(Convert convert) const {
-  dbf::Decimal d;
+  Decimal d;
   T v = 0;
   const Reading r = Number(d);
   if (r == Reading::kBlank) return 0;
@@ -196,8 +200,8 @@ std::int32_t TField::AsInteger() const {
   if (info_->type == 'L') return dbf::ParseLogical(Raw()) == 1 ? 1 : 0;
   // A whole number stored with a fraction is read rounded, and noted as unreadable, since the
   // rounded number is not the one stored.
-  return NumberAs<std::int32_t>([this](const dbf::Decimal& d, std::int32_t& out) {
-    if (!dbf::ToInteger(d, out)) return false;
+  return NumberAs<std::int32_t>([this](const Decimal& d, std::int32_t& out) {
+    if (!ToInteger(d, out)) return false;
     if (d.fraction != 0 || d.sticky) NoteUnreadable();
     return true;
   });
@@ -217,7 +221,7 @@ Amount TField::AsCurrency() const {
 
 Amount TField::AsCurrency(int decimals) const {
   return NumberAs<Amount>(
-      [decimals](const dbf::Decimal& d, Amount& out) { return dbf::ToAmount(d, out, decimals); });
+      [decimals](const Decimal& d, Amount& out) { return ToAmount(d, out, decimals); });
 }
 
 bool TField::AsBoolean() const {
@@ -234,7 +238,7 @@ bool TField::IsNull() const {
     case Kind::kLogical:
       return dbf::ParseLogical(Raw()) < 0;
     case Kind::kNumber: {
-      dbf::Decimal d;
+      Decimal d;
       return Number(d) != Reading::kValue;
     }
     case Kind::kText:

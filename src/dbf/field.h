@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/decimal.h"
 #include "base/types.h"
 #include "dbf/dbf_file.h"
-#include "dbf/values.h"
 
 namespace ledgerix {
 
@@ -64,7 +64,7 @@ class TField {
 
   enum class Reading { kBlank, kValue, kUnreadable };
   // The value as a number or as a moment (days since the zero date and milliseconds).
-  Reading Number(dbf::Decimal& out) const;
+  Reading Number(Decimal& out) const;
   Reading Moment(std::int64_t& days, std::uint32_t& milliseconds) const;
   // The value as a number converted by convert (0 when blank, when it cannot be read or when
   // convert fails, the last two noted as unreadable).

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/binary_values.h"
 #include "base/unicode.h"
 
 namespace ledgerix::dbf {
 
 namespace {
-
-std::uint32_t LittleEndian(const unsigned char* p, int bytes) {
-  std::uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
-  return v;
-}
 
 std::uint32_t BigEndian(const unsigned char* p, int bytes) {
   std::uint32_t v = 0;
@@ -47,7 +42,7 @@ MemoFile::MemoFile(std::unique_ptr<ByteSource> source, Format format, bool dBase
   if (format_ == Format::kFoxPro) {
     blockSize_ = BigEndian(head + 6, 2);
   } else if (!dBase3) {
-    blockSize_ = LittleEndian(head + 20, 2);
+    blockSize_ = static_cast<std::uint32_t>(LittleEndian(head + 20, 2));
     if (blockSize_ == 0) blockSize_ = kHeaderLength;
   }
   if (blockSize_ == 0) throw TableDamage(table, u"the memo file names no block size");
@@ -57,7 +52,7 @@ bool MemoFile::Read(std::string_view pointer, std::string& out) {
   out.clear();
   std::uint64_t block = 0;
   if (pointer.size() == 4) {
-    block = LittleEndian(reinterpret_cast<const unsigned char*>(pointer.data()), 4);
+    block = LittleEndian(pointer.data(), 4);
   } else {
     std::size_t i = 0;
     while (i < pointer.size() && (pointer[i] == ' ' || pointer[i] == '\0')) ++i;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/amount.h"
+#include "base/calendar.h"
 #include "base/error.h"
 #include "base/unicode.h"
 #include "support/text.h"
@@ -15,9 +16,6 @@ namespace ledgerix {
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
-constexpr std::int64_t kFirstDay = -693'593;    // 0001-01-01
-constexpr std::int64_t kLastDay = 2'958'465;    // 9999-12-31
-constexpr std::int64_t kUnixEpochDay = 25'569;  // 1970-01-01
 
 struct Moment {
   int year, month, day;
@@ -26,28 +24,18 @@ struct Moment {
 
 Moment Decode(DateTime value) {
   // Checked before the multiplication, which could not hold a value far out of range.
-  const bool inRange =
-      value > static_cast<double>(kFirstDay - 1) && value < static_cast<double>(kLastDay + 1);
+  const bool inRange = value > static_cast<double>(kFirstDayNumber - 1) &&
+                       value < static_cast<double>(kLastDayNumber + 1);
   const std::int64_t ms =
       inRange ? static_cast<std::int64_t>(std::nearbyint(value * kMsPerDay)) : 0;
   const std::int64_t day = ms / kMsPerDay;  // toward zero: -1.25 is 29 December 1899, 6:00
-  if (!inRange || day < kFirstDay || day > kLastDay) {
+  if (!inRange || day < kFirstDayNumber || day > kLastDayNumber) {
     throw Error(u"Date outside the years 1 to 9999: " + Utf8ToUtf16(std::to_string(value)));
   }
   const std::int64_t time = (ms < 0 ? -ms : ms) % kMsPerDay;
 
-  // The proleptic Gregorian calendar, counted in 400-year eras from 1 March of the year 0.
-  const std::int64_t z = day - kUnixEpochDay + 719'468;
-  const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
-  const std::int64_t dayOfEra = z - era * 146'097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
   Moment m;
-  m.day = static_cast<int>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
-  m.month = static_cast<int>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
-  m.year = static_cast<int>(yearOfEra + era * 400 + (m.month <= 2 ? 1 : 0));
+  CivilDate(day, m.year, m.month, m.day);
   const std::int64_t seconds = time / 1000;
   m.hour = static_cast<int>(seconds / 3600);
   m.minute = static_cast<int>(seconds / 60 % 60);

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "base/error.h"
-#include "dbf/values.h"
 #include "jpk/formats.h"
 #include "support/text.h"
 
