@@ -1,62 +1,22 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "dbf/column_order.h"
 #include "dbf/dbf_file.h"
-#include "dbf/values.h"
+#include "dbf/stored_record.h"
 
 namespace ledgerix::platform {
 class ScratchFile;
 }
 
 namespace ledgerix::dbf {
-
-// The order of the rows of a table by one column: numbers, dates and logicals (types N, F, D
-// and L) by value, unreadable values first; any other type as text, by the code units its bytes
-// decode to in the table's code page, without trailing blanks and NULs. Rows of equal values
-// keep file order: their slots break the tie, so no two rows are equal.
-class ColumnOrder {
- public:
-  // A row's place in the order.
-  struct Item {
-    OrderKey key;                  // the value, for a column that is not compared as text
-    const char* record = nullptr;  // the record's bytes; texts are compared there
-    std::uint32_t slot = 0;
-  };
-
-  ColumnOrder(const FieldInfo& field, int codePage);
-
-  void Fill(Item& item, const char* record, std::uint32_t slot) const;
-  bool Less(const Item& x, const Item& y) const {
-    if (text_) {
-      const int c = CompareText(x.record, y.record);
-      if (c != 0) return c < 0;
-    } else {
-      if (x.key < y.key) return true;
-      if (y.key < x.key) return false;
-    }
-    return x.slot < y.slot;
-  }
-  // Whether the value is compared where the record lies (the record must then outlive the
-  // comparison).
-  bool ComparesText() const { return text_; }
-  const FieldInfo& field() const { return field_; }
-
- private:
-  int CompareText(const char* x, const char* y) const;
-
-  FieldInfo field_;
-  bool text_ = false;
-  std::array<char16_t, 256> unit_{};  // the code unit of each byte
-};
 
 // The records of a table in the order of a column, sorted with a fixed amount of memory. A
 // table whose records fit in that memory is sorted there. Any other is cut, in file order, into
@@ -67,15 +27,12 @@ class ColumnOrder {
 // into longer runs in a scratch file of the next level. All memory is taken once, when sorting
 // starts; the scratch files are closed (and so gone) when the sort is destroyed.
 //
-// The records in scratch files carry runs of blanks as counts, since fields are padded with
-// blanks (texts on the right, numbers on the left) and blanks make most of a typical record. An
-// entry is the slot (4 bytes), the length of the stored record (2 bytes), then the stored
-// record: parts that each are a byte k, k bytes as they are, and a byte b that stands for b
-// blanks. Only runs of a few blanks become counts, so text with single blanks between words does
-// not grow. A record that would not get shorter is stored as it is, with its own length: no entry
-// is longer than the record by more than its 6 bytes of slot and length. While merging, a run's
-// head record is restored only as far as the order's column; the whole record is restored once,
-// where the walk takes it.
+// The records in scratch files are entries of stored records, with runs of blanks as counts
+// (dbf/stored_record.h). While merging, a run's head record is restored only as far as the
+// order's column; the whole record is restored once, where the walk takes it.
+//
+// Its work lies in three files: record_sort.cpp (the memory, sorting in memory, the walk),
+// record_sort_cut.cpp (cutting the runs) and record_sort_merge.cpp (merging them).
 class RecordSort {
  public:
   // The memory a sort takes, for tables larger than it.
@@ -103,9 +60,8 @@ class RecordSort {
   // Copies the current row's record to `to`, which has kCopySlack bytes of room behind it: a
   // merged row is restored there straight from its scratch entry.
   void CopyRecord(char* to);
-  // Records are copied sixteen bytes at a time, so buffers that receive them have this much room
-  // behind them.
-  static constexpr std::size_t kCopySlack = 16;
+  // The room behind the buffers that CopyRecord copies to: that of stored records.
+  static constexpr std::size_t kCopySlack = dbf::kCopySlack;
 
   // How the last sort went, for tests: runs written to scratch files (0 when it was sorted in
   // memory), the runs that the walk merges, and the merge levels before the walk's own.
@@ -143,9 +99,10 @@ class RecordSort {
   std::size_t ShareFor(std::size_t buffer) const;
   void SortInMemory();
   void WriteRuns(const std::u16string& scratchDirectory);
+  // What one cutter of runs holds.
+  struct Cutter;
   // What the cutters of runs share: the next run to cut, whether one has failed, and the right
   // to write to the scratch file.
-  struct Cutter;
   struct CutShared {
     std::uint32_t perRun = 0;
     std::atomic<std::uint32_t> next{0};
