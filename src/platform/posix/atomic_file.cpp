@@ -407,10 +407,4 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
   }
 }
 
-void WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
-  AtomicFile file(path);
-  file.Write(bytes);
-  file.Commit();
-}
-
 }  // namespace ledgerix::platform
