@@ -7,22 +7,18 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
-#include "base/error.h"
 #include "base/unicode.h"
+#include "platform/posix/native.h"
+#include "platform/posix/temp_files.h"
 
 namespace ledgerix::platform {
+
+using posix::ThrowSystemError;
 
 namespace {
 
 std::atomic<int> openFiles{0};
-
-[[noreturn]] void Fail(const char16_t* what, const std::u16string& directory, int err) {
-  std::u16string message = what;
-  message.append(u" ").append(directory).append(u": ").append(Utf8ToUtf16(std::strerror(err)));
-  throw Error(std::move(message));
-}
 
 // An unnamed file in the directory; -1 with errno EOPNOTSUPP (or the like) where the file
 // system or the kernel has none.
@@ -44,14 +40,8 @@ bool Unsupported(int err) {
 // the two steps, the run leaves the name for the next run writing in that directory to remove,
 // as it removes every temporary file of an ended process.
 int OpenNamed(const std::string& directory, int& err) {
-  static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = directory;
-    name.append(".ledgerix-");
-    name.append(std::to_string(::getpid()));
-    name.push_back('-');
-    name.append(std::to_string(counter.fetch_add(1)));
-    name.append(".tmp");
+    const std::string name = posix::TempPath(directory);
     const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::unlink(name.c_str());
@@ -77,13 +67,13 @@ ScratchFile::ScratchFile(const std::u16string& directory)
   if (directory_.back() != u'/') directory_.push_back(u'/');
   // A path that starts with two separators is the network form, which names nothing here.
   if (directory_.size() >= 2 && directory_[0] == u'/' && directory_[1] == u'/')
-    Fail(u"Cannot create a scratch file in", directory_, ENOENT);
+    ThrowSystemError(u"Cannot create a scratch file in", directory_, ENOENT);
   const std::string native = Utf16ToUtf8(directory_);
   int fd = OpenUnnamed(native);
   if (fd < 0) {
     int err = errno;
     if (Unsupported(err)) fd = OpenNamed(native, err);
-    if (fd < 0) Fail(u"Cannot create a scratch file in", directory_, err);
+    if (fd < 0) ThrowSystemError(u"Cannot create a scratch file in", directory_, err);
   }
   handle_ = fd;
   ++openFiles;
@@ -99,7 +89,8 @@ void ScratchFile::Write(const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(size_));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail(u"Cannot write a scratch file in", directory_, n < 0 ? errno : ENOSPC);
+    if (n <= 0)
+      ThrowSystemError(u"Cannot write a scratch file in", directory_, n < 0 ? errno : ENOSPC);
     data += n;
     size -= static_cast<std::size_t>(n);
     size_ += static_cast<std::uint64_t>(n);
@@ -112,7 +103,7 @@ void ScratchFile::Read(std::uint64_t offset, char* data, std::size_t size) {
     const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     // Fewer bytes than were written: the file was cut short behind this process's back.
-    if (n <= 0) Fail(u"Cannot read a scratch file in", directory_, n < 0 ? errno : EIO);
+    if (n <= 0) ThrowSystemError(u"Cannot read a scratch file in", directory_, n < 0 ? errno : EIO);
     data += n;
     size -= static_cast<std::size_t>(n);
     offset += static_cast<std::uint64_t>(n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/error.h"
 #include "base/unicode.h"
 #include "platform/files.h"
 
@@ -35,6 +36,20 @@ std::u16string SystemMessage(DWORD error) {
     text.pop_back();
   if (text.empty()) text = u"system error " + Utf8ToUtf16(std::to_string(error));
   return text;
+}
+
+void ThrowSystemError(const std::u16string& what, const std::u16string& path, DWORD err) {
+  throw Error(what + u" " + path + u": " + SystemMessage(err));
+}
+
+DWORD Attributes(const std::u16string& path) {
+  if (path.empty() || NamesNothing(path)) return INVALID_FILE_ATTRIBUTES;
+  return ::GetFileAttributesW(NativePath(path).c_str());
+}
+
+bool IsTransient(DWORD err) {
+  return err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION ||
+         err == ERROR_LOCK_VIOLATION;
 }
 
 }  // namespace ledgerix::platform::win32

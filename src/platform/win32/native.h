@@ -24,6 +24,18 @@ std::wstring NativePath(const std::u16string& path);
 // The system's text for an error code, without the line end it comes with.
 std::u16string SystemMessage(DWORD error);
 
+// Throws ledgerix::Error "WHAT PATH: the system's message for err".
+[[noreturn]] void ThrowSystemError(const std::u16string& what, const std::u16string& path,
+                                   DWORD err);
+
+// The attributes of the entry of that path; INVALID_FILE_ATTRIBUTES when there is none or the
+// path names nothing.
+DWORD Attributes(const std::u16string& path);
+
+// Errors that another process holding the file for a moment (a virus scanner, an indexer, a
+// reader of the log) gives; a step that meets one is tried again for a short while.
+bool IsTransient(DWORD err);
+
 inline std::u16string FromWide(const wchar_t* text, std::size_t size) {
   return std::u16string(reinterpret_cast<const char16_t*>(text), size);
 }

@@ -3,21 +3,16 @@
 #include <atomic>
 #include <string>
 
-#include "base/error.h"
-#include "base/unicode.h"
 #include "platform/win32/native.h"
+#include "platform/win32/temp_files.h"
 
 namespace ledgerix::platform {
+
+using win32::ThrowSystemError;
 
 namespace {
 
 std::atomic<int> openFiles{0};
-
-[[noreturn]] void Fail(const char16_t* what, const std::u16string& directory, DWORD err) {
-  std::u16string message = what;
-  message.append(u" ").append(directory).append(u": ").append(win32::SystemMessage(err));
-  throw Error(std::move(message));
-}
 
 HANDLE Handle(std::intptr_t handle) {
   return reinterpret_cast<HANDLE>(handle);
@@ -37,18 +32,12 @@ ScratchFile::ScratchFile(const std::u16string& directory)
     : directory_(directory.empty() ? TemporaryDirectory() : directory) {
   if (directory_.back() != u'\\' && directory_.back() != u'/') directory_.push_back(u'\\');
   if (win32::NamesNothing(directory_))
-    Fail(u"Cannot create a scratch file in", directory_, ERROR_PATH_NOT_FOUND);
+    ThrowSystemError(u"Cannot create a scratch file in", directory_, ERROR_PATH_NOT_FOUND);
   // The system deletes the file when its handle closes, also when the process is killed.
-  static std::atomic<unsigned> counter{0};
   const std::wstring base = win32::NativePath(directory_);
   DWORD err = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100 && err == ERROR_FILE_EXISTS; ++attempt) {
-    std::wstring name = base;
-    name.append(L".ledgerix-");
-    name.append(std::to_wstring(::GetCurrentProcessId()));
-    name.push_back(L'-');
-    name.append(std::to_wstring(counter.fetch_add(1)));
-    name.append(L".tmp");
+    const std::wstring name = win32::TempPath(base);
     const HANDLE file =
         ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr,
                       CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -59,7 +48,7 @@ ScratchFile::ScratchFile(const std::u16string& directory)
     }
     err = ::GetLastError();
   }
-  Fail(u"Cannot create a scratch file in", directory_, err);
+  ThrowSystemError(u"Cannot create a scratch file in", directory_, err);
 }
 
 ScratchFile::~ScratchFile() {
@@ -75,8 +64,9 @@ void ScratchFile::Write(const char* data, std::size_t size) {
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
     if (!::WriteFile(Handle(handle_), data, chunk, &written, &overlapped))
-      Fail(u"Cannot write a scratch file in", directory_, ::GetLastError());
-    if (written == 0) Fail(u"Cannot write a scratch file in", directory_, ERROR_DISK_FULL);
+      ThrowSystemError(u"Cannot write a scratch file in", directory_, ::GetLastError());
+    if (written == 0)
+      ThrowSystemError(u"Cannot write a scratch file in", directory_, ERROR_DISK_FULL);
     data += written;
     size -= written;
     size_ += written;
@@ -91,9 +81,9 @@ void ScratchFile::Read(std::uint64_t offset, char* data, std::size_t size) {
     const DWORD chunk = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD read = 0;
     if (!::ReadFile(Handle(handle_), data, chunk, &read, &overlapped))
-      Fail(u"Cannot read a scratch file in", directory_, ::GetLastError());
+      ThrowSystemError(u"Cannot read a scratch file in", directory_, ::GetLastError());
     // Fewer bytes than were written: the file was cut short behind this process's back.
-    if (read == 0) Fail(u"Cannot read a scratch file in", directory_, ERROR_HANDLE_EOF);
+    if (read == 0) ThrowSystemError(u"Cannot read a scratch file in", directory_, ERROR_HANDLE_EOF);
     data += read;
     size -= read;
     offset += read;

@@ -1,44 +1,28 @@
-#include "platform/files.h"
-
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <system_error>
 #include <thread>
 
 #include "base/error.h"
-#include "base/unicode.h"
+#include "platform/files.h"
+#include "platform/posix/file_naming.h"
+#include "platform/posix/native.h"
+#include "platform/posix/temp_files.h"
 
 namespace ledgerix::platform {
 
+using posix::Move;
+using posix::NativePath;
+using posix::ThrowSystemError;
+
 namespace {
-
-std::string Native(const std::u16string& path) {
-  return Utf16ToUtf8(path);
-}
-
-std::u16string SystemMessage(int err) {
-  return Utf8ToUtf16(std::strerror(err));
-}
-
-[[noreturn]] void ThrowSystemError(const std::u16string& what, const std::u16string& path,
-                                   int err) {
-  throw Error(what + u" " + path + u": " + SystemMessage(err));
-}
 
 bool WriteAll(int fd, const char* data, size_t size, int& err) {
   while (size > 0) {
@@ -52,170 +36,6 @@ bool WriteAll(int fd, const char* data, size_t size, int& err) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-}  // namespace
-
-char16_t PathSeparator() {
-  return u'/';
-}
-
-bool DirectoryExists(const std::u16string& path) {
-  if (path.empty() || StartsAsNetworkPath(path)) return false;
-  struct stat st;
-  return ::stat(Native(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool CreateDirectoryLevel(const std::u16string& path) {
-  if (path.empty() || StartsAsNetworkPath(path)) return false;
-  std::string native = Native(path);
-  while (native.size() > 1 && native.back() == '/') native.pop_back();
-  return ::mkdir(native.c_str(), 0777) == 0;
-}
-
-bool FileExists(const std::u16string& path) {
-  if (path.empty() || StartsAsNetworkPath(path)) return false;
-  struct stat st;
-  return ::stat(Native(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool RemoveFile(const std::u16string& path) {
-  if (!FileExists(path)) return true;
-  ::unlink(Native(path).c_str());
-  return !FileExists(path);
-}
-
-std::u16string ExecutableDirectory() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return u"./";
-  std::string path(buf, static_cast<size_t>(n));
-  path.erase(path.find_last_of('/') + 1);
-  return Utf8ToUtf16(path);
-}
-
-std::vector<std::u16string> DirectoryEntries(const std::u16string& directory) {
-  std::vector<std::u16string> names;
-  if (StartsAsNetworkPath(directory)) return names;
-  DIR* dir = ::opendir(directory.empty() ? "." : Native(directory).c_str());
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    names.push_back(Utf8ToUtf16(name));
-  }
-  ::closedir(dir);
-  return names;
-}
-
-bool ReadWholeFile(const std::u16string& path, std::string& bytes) {
-  bytes.clear();
-  if (StartsAsNetworkPath(path)) return false;
-  const int fd = ::open(Native(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[65536];
-  bool ok = true;
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return ok;
-}
-
-namespace {
-
-// Temporary files are named ".ledgerix-PROCESS-N.tmp": short, so that they fit wherever the
-// target's name fits, and unique among processes and among the files of this process.
-constexpr std::string_view kTempPrefix = ".ledgerix-";
-constexpr std::string_view kTempSuffix = ".tmp";
-
-std::string TempName(const std::string& directory) {
-  static std::atomic<unsigned> counter{0};
-  std::string name = directory;
-  name.append(kTempPrefix);
-  name.append(std::to_string(::getpid()));
-  name.push_back('-');
-  name.append(std::to_string(counter.fetch_add(1)));
-  name.append(kTempSuffix);
-  return name;
-}
-
-// The process id in a temporary file's name, or 0 for any other name.
-pid_t TempFileOwner(std::string_view name) {
-  if (!name.starts_with(kTempPrefix) || !name.ends_with(kTempSuffix)) return 0;
-  name.remove_prefix(kTempPrefix.size());
-  name.remove_suffix(kTempSuffix.size());
-  const std::size_t dash = name.find('-');
-  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size() || dash > 9) return 0;
-  pid_t pid = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (i == dash) continue;
-    if (name[i] < '0' || name[i] > '9') return 0;
-    if (i < dash) pid = pid * 10 + (name[i] - '0');
-  }
-  return pid;
-}
-
-// Removes the temporary files a killed process left in the directory: those whose process no
-// longer exists. A file of a live process (a run going on at the same time) stays, and so does
-// every other name. Done once a directory in each process; a directory that cannot be read is
-// left alone. Process ids are those of this system's process table: runs that share a directory
-// from separate pid namespaces (containers) are not told apart.
-void RemoveLeftoversOnce(const std::string& directory) {
-  static std::mutex mutex;
-  static std::set<std::string> done;
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!done.insert(directory).second) return;
-  }
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
-  if (dir == nullptr) return;
-  const pid_t self = ::getpid();
-  while (const dirent* entry = ::readdir(dir)) {
-    const pid_t owner = TempFileOwner(entry->d_name);
-    if (owner <= 0 || owner == self) continue;
-    if (::kill(owner, 0) == 0 || errno != ESRCH) continue;  // EPERM: alive, another user's
-    ::unlinkat(::dirfd(dir), entry->d_name, 0);
-  }
-  ::closedir(dir);
-}
-
-// Opens a file with no name in the directory (O_TMPFILE): a run killed before the file gets its
-// name leaves nothing behind. -1 with errno EOPNOTSUPP where the file system or the kernel
-// cannot, or where the file could not be given a name afterwards (no /proc).
-int OpenUnnamed(const std::string& directory) {
-#ifdef O_TMPFILE
-  static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
-  if (procMounted) {
-    return ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
-                  0666);
-  }
-#else
-  (void)directory;
-#endif
-  errno = EOPNOTSUPP;
-  return -1;
-}
-
-// Gives an unnamed file a name that must not exist yet. Returns 0 or the system's error
-// (EEXIST when the name is taken).
-int LinkUnnamed(int fd, const std::string& to) {
-  std::string self = "/proc/self/fd/";
-  self.append(std::to_string(fd));
-  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
-  int err = errno;
-#ifdef AT_EMPTY_PATH
-  // Without /proc of this process; needs CAP_DAC_READ_SEARCH.
-  if (err == ENOENT && ::access("/proc/self/fd", X_OK) != 0) {
-    if (::linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    err = errno;
-  }
-#endif
-  return err;
 }
 
 }  // namespace
@@ -460,8 +280,8 @@ struct AtomicFile::Impl {
   // run in the directory removes it.
   void NameUnnamed(const std::u16string& target) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string temp = TempName(directory);
-      const int err = LinkUnnamed(fd, temp);
+      std::string temp = posix::TempPath(directory);
+      const int err = posix::LinkUnnamed(fd, temp);
       if (err == 0) {
         tempPath = std::move(temp);
         CloseFile(target);
@@ -473,32 +293,15 @@ struct AtomicFile::Impl {
   }
 };
 
-namespace {
-
-// Makes a rename or link in the directory of `path` durable: without it a power loss can bring
-// back the old entry although the new file's bytes were on the disk. File systems that cannot
-// sync a directory (EINVAL) keep their own order; nothing more can be done there.
-void SyncDirectoryOf(const std::string& path) {
-  const std::string directory = path.substr(0, path.rfind('/') + 1);
-  const int fd =
-      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
-  }
-  ::close(fd);
-}
-
-}  // namespace
-
 AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl_(new Impl) {
   if (StartsAsNetworkPath(target_)) ThrowSystemError(u"Cannot create", target_, ENOENT);
-  impl_->targetPath = Native(target_);
+  impl_->targetPath = NativePath(target_);
   impl_->directory = impl_->targetPath.substr(0, impl_->targetPath.rfind('/') + 1);
-  RemoveLeftoversOnce(impl_->directory);
+  posix::RemoveLeftoversOnce(impl_->directory);
   impl_->buffer.reserve(Impl::kSmallBlock);
   // Preferably a file with no name until it is complete; else a named temporary file, which a
   // killed run leaves for the next one to remove.
-  const int unnamed = OpenUnnamed(impl_->directory);
+  const int unnamed = posix::OpenUnnamed(impl_->directory);
   if (unnamed >= 0) {
     impl_->fd = unnamed;
     impl_->unnamed = true;
@@ -507,7 +310,7 @@ AtomicFile::AtomicFile(std::u16string target) : target_(std::move(target)), impl
   if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOTSUP)
     ThrowSystemError(u"Cannot create", target_, errno);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TempName(impl_->directory);
+    std::string temp = posix::TempPath(impl_->directory);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       impl_->fd = fd;
@@ -545,7 +348,7 @@ void AtomicFile::Commit() {
       ThrowSystemError(u"Cannot replace", target_, errno);
     }
     impl_->tempPath.clear();
-    SyncDirectoryOf(impl_->targetPath);
+    posix::SyncDirectoryOf(impl_->targetPath);
   } catch (...) {
     impl_->Discard();
     throw;
@@ -558,59 +361,21 @@ void AtomicFile::CommitAs(const std::u16string& target) {
     ThrowSystemError(u"Cannot replace", target, ENOENT);
   }
   target_ = target;
-  impl_->targetPath = Native(target_);
+  impl_->targetPath = NativePath(target_);
   Commit();
 }
-
-namespace {
-
-enum class Move { Done, Taken, Failed };  // Failed: err holds the reason
-
-// Moves a file to a name that must not exist yet, in one step where the file system can.
-Move MoveIfAbsent(const std::string& from, const std::string& to, int& err) {
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return Move::Done;
-  }
-  err = errno;
-  if (err == EEXIST) return Move::Taken;
-  if (err != EINVAL && err != ENOSYS && err != ENOTSUP && err != EOPNOTSUPP) return Move::Failed;
-#endif
-  // Without a non-replacing rename: a hard link fails when the name exists.
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return Move::Done;
-  }
-  err = errno;
-  if (err == EEXIST) return Move::Taken;
-  if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return Move::Failed;
-  // Without hard links either: claim the name with an empty file created exclusively, then
-  // rename over that file, which is this process's own.
-  const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    err = errno;
-    return err == EEXIST ? Move::Taken : Move::Failed;
-  }
-  ::close(fd);
-  if (::rename(from.c_str(), to.c_str()) == 0) return Move::Done;
-  err = errno;
-  ::unlink(to.c_str());
-  return Move::Failed;
-}
-
-}  // namespace
 
 bool AtomicFile::CommitNew(const std::u16string& target) {
   try {
     if (StartsAsNetworkPath(target)) ThrowSystemError(u"Cannot create", target, ENOENT);
     if (impl_->fd < 0 && impl_->tempPath.empty()) throw Error(u"File already closed: " + target);
     impl_->Finish(target);
-    const std::string native = Native(target);
+    const std::string native = NativePath(target);
     int err = 0;
     Move move = Move::Failed;
     if (impl_->unnamed) {
       // The link itself never replaces: the file appears under the name whole, or not at all.
-      err = LinkUnnamed(impl_->fd, native);
+      err = posix::LinkUnnamed(impl_->fd, native);
       move = err == 0 ? Move::Done : err == EEXIST ? Move::Taken : Move::Failed;
       if (move == Move::Done) {
         try {
@@ -621,14 +386,14 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
         }
       }
     } else {
-      move = MoveIfAbsent(impl_->tempPath, native, err);
+      move = posix::MoveIfAbsent(impl_->tempPath, native, err);
     }
     switch (move) {
       case Move::Done:
         target_ = target;
         impl_->targetPath = native;
         impl_->tempPath.clear();
-        SyncDirectoryOf(native);
+        posix::SyncDirectoryOf(native);
         return true;
       case Move::Taken:
         return false;
@@ -640,43 +405,6 @@ bool AtomicFile::CommitNew(const std::u16string& target) {
     impl_->Discard();
     throw;
   }
-}
-
-FileLock::FileLock(const std::u16string& lockPath, std::optional<std::chrono::milliseconds> wait) {
-  if (StartsAsNetworkPath(lockPath)) ThrowSystemError(u"Cannot lock", lockPath, ENOENT);
-  const std::string native = Native(lockPath);
-  int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  // A lock file that is already there locks as well when it can only be read.
-  if (fd < 0 && (errno == EACCES || errno == EROFS))
-    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowSystemError(u"Cannot lock", lockPath, errno);
-  // Without a wait the call blocks; with one, the lock is tried every few milliseconds until
-  // the wait has passed.
-  const auto deadline =
-      std::chrono::steady_clock::now() + wait.value_or(std::chrono::milliseconds(0));
-  while (::flock(fd, wait ? LOCK_EX | LOCK_NB : LOCK_EX) != 0) {
-    const int err = errno;
-    if (err == EINTR) continue;
-    if (err == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      continue;
-    }
-    ::close(fd);
-    if (err == EWOULDBLOCK) throw LockTimeout(u"Lock held by another process: " + lockPath);
-    ThrowSystemError(u"Cannot lock", lockPath, err);
-  }
-  handle_ = fd;
-}
-
-FileLock::~FileLock() {
-  // Closing the file releases the lock; the file stays for the next holder.
-  if (handle_ >= 0) ::close(static_cast<int>(handle_));
-}
-
-void WriteFileAtomically(const std::u16string& path, std::string_view bytes) {
-  AtomicFile file(path);
-  file.Write(bytes);
-  file.Commit();
 }
 
 }  // namespace ledgerix::platform
