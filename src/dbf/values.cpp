@@ -98,7 +98,7 @@ bool CompactOrderKey(char type, std::string_view raw, std::uint32_t& out) {
         return true;
       }
       if (d.fraction != 0 || d.sticky) return false;
-      // -0 sorts before 0, as its full key does.
+      // Negative numbers lie below kMiddle, zero and the positive ones above it ("-0" reads as 0).
       if (d.negative) {
         if (d.integer >= kMiddle) return false;
         out = static_cast<std::uint32_t>(kMiddle - d.integer);
