@@ -36,14 +36,16 @@ using testing_support::TempDir;
 // call, with its name.
 class WithoutLinks {
  public:
-  WithoutLinks() : saved_(posix::NamingCallsInUse()) {
+  // `linkError`: how the file system refuses a hard link (FUSE without links: ENOSYS).
+  explicit WithoutLinks(int linkError = EPERM) : saved_(posix::NamingCallsInUse()) {
     realRename = saved_.rename;
+    refusedLink = linkError;
     posix::NamingCalls& calls = posix::NamingCallsInUse();
     calls.openUnnamed = [](const char*) { return Refuse("openUnnamed", EOPNOTSUPP); };
     calls.renameNoReplace = [](const char*, const char*) {
       return Refuse("renameNoReplace", EINVAL);
     };
-    calls.link = [](const char*, const char*) { return Refuse("link", EPERM); };
+    calls.link = [](const char*, const char*) { return Refuse("link", refusedLink); };
     calls.rename = [](const char* from, const char* to) {
       if (beforeStep) beforeStep("rename");
       return realRename(from, to);
@@ -65,6 +67,7 @@ class WithoutLinks {
     return -1;
   }
   static inline int (*realRename)(const char*, const char*) = nullptr;
+  static inline int refusedLink = EPERM;
   posix::NamingCalls saved_;
 };
 
@@ -76,23 +79,26 @@ std::optional<std::string> LeftUnder(const std::filesystem::path& path) {
 
 // A run killed at any step leaves the name absent or holding the whole file.
 TEST(CommitNewWithoutLinks, TheFileArrivesWholeAndTheNameIsNeverEmptyOrPartial) {
-  TempDir dir;
-  WithoutLinks noLinks;
-  const std::string whole(100'000, 'x');
-  std::vector<std::optional<std::string>> seen;
-  WithoutLinks::beforeStep = [&](std::string_view) { seen.push_back(LeftUnder(dir / "a.xml")); };
-  {
-    AtomicFile file(dir.text() + u"a.tmp.xml");
-    file.Write(whole);
-    ASSERT_TRUE(file.CommitNew(dir.text() + u"a.xml"));
-    seen.push_back(LeftUnder(dir / "a.xml"));
+  for (const int linkError : {EPERM, ENOSYS}) {
+    SCOPED_TRACE(linkError);
+    TempDir dir;
+    WithoutLinks noLinks(linkError);
+    const std::string whole(100'000, 'x');
+    std::vector<std::optional<std::string>> seen;
+    WithoutLinks::beforeStep = [&](std::string_view) { seen.push_back(LeftUnder(dir / "a.xml")); };
+    {
+      AtomicFile file(dir.text() + u"a.tmp.xml");
+      file.Write(whole);
+      ASSERT_TRUE(file.CommitNew(dir.text() + u"a.xml"));
+      seen.push_back(LeftUnder(dir / "a.xml"));
+    }
+    ASSERT_GE(seen.size(), 4u);  // the refused calls, the rename and the end
+    for (const std::optional<std::string>& left : seen) {
+      EXPECT_TRUE(!left || *left == whole) << "left under the name: " << left->size() << " bytes";
+    }
+    EXPECT_TRUE(seen.back() == whole);
+    EXPECT_THAT(dir.Names(), ElementsAre("a.xml"));
   }
-  ASSERT_GE(seen.size(), 4u);  // the refused calls, the rename and the end
-  for (const std::optional<std::string>& left : seen) {
-    EXPECT_TRUE(!left || *left == whole) << "left under the name: " << left->size() << " bytes";
-  }
-  EXPECT_TRUE(seen.back() == whole);
-  EXPECT_THAT(dir.Names(), ElementsAre("a.xml"));
 }
 
 TEST(CommitNewWithoutLinks, NeverReplacesAndStaysReadyForAnotherName) {

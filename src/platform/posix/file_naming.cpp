@@ -113,18 +113,18 @@ Move MoveIfAbsent(const std::string& from, const std::string& to, int& err) {
   }
   err = errno;
   if (err == EEXIST) return Move::Taken;
-  if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP) return Move::Failed;
+  // FUSE file systems without links refuse them with ENOSYS.
+  if (err != EPERM && err != ENOSYS && err != ENOTSUP && err != EOPNOTSUPP) return Move::Failed;
   // Without hard links either (shared folders of virtual machines, some FUSE mounts, FAT and exFAT
   // where the system has no non-replacing rename): the name is looked up and the file renamed to
-  // it while this process holds the lock of the directory. The rename
-  // puts the whole file under the name in one step, so a run killed at any moment leaves the
-  // name absent or the file whole; the lock makes the look-up and the rename one step for every
-  // run of this program on this machine, so of two runs that commit one name only one gets it.
-  // What this gives up: a process of another program that makes an entry of that name between
-  // the look-up and the rename loses it to the rename, and so does a run on another machine
-  // writing to the same network share, or a run of this program where the file system cannot
-  // lock a directory; on such a file system nothing closes that gap short of putting something
-  // under the name before the file is whole.
+  // it while this process holds the lock of the directory. The rename puts the whole file under
+  // the name in one step, so a run killed at any moment leaves the name absent or the file whole;
+  // the lock makes the look-up and the rename one step for every run of this program on this
+  // machine, so of two runs that commit one name only one gets it. What this gives up: a process of
+  // another program that makes an entry of that name between the look-up and the rename loses it to
+  // the rename, and so does a run on another machine writing to the same network share, or a run of
+  // this program where the file system cannot lock a directory; on such a file system nothing
+  // closes that gap short of putting something under the name before the file is whole.
   const DirectoryLock lock(to);
   struct stat entry;
   if (::lstat(to.c_str(), &entry) == 0) return Move::Taken;
