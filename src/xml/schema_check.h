@@ -12,6 +12,8 @@
 
 namespace ledgerix {
 
+class RowRouter;
+
 // One complaint of the schema about a document.
 struct SchemaViolation {
   // The child of the root it lies in ("Naglowek", "PKPIRWiersz", ...); the root's own name for a
@@ -72,20 +74,7 @@ class SchemaCheck : public DocumentSink {
   SchemaVerdict Finish();
 
  private:
-  struct Compiled;
-  struct State;
-  struct Split;
-  void Route(std::string_view bytes);
-  void Append(State& state, std::string_view bytes);
-  void Push(State& state);
-  void RowBegins();
-  void RowsEnd();
-  bool StartSecond();
-
-  std::shared_ptr<Compiled> compiled_;
-  std::unique_ptr<State> first_;
-  std::unique_ptr<State> second_;
-  std::unique_ptr<Split> split_;
+  std::unique_ptr<RowRouter> router_;
 };
 
 // The form variant whose schema a document with the namespaces of `warForm` is checked

@@ -1,0 +1,150 @@
+#include "xml/schema_validator.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+
+#include <cstring>
+#include <exception>
+#include <string_view>
+
+#include "base/unicode.h"
+#include "xml/schema_compile.h"
+#include "xml/schema_routing.h"
+
+namespace ledgerix {
+
+namespace {
+
+std::string_view View(const xmlChar* text) {
+  return text == nullptr ? std::string_view()
+                         : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+}  // namespace
+
+ShareValidator::ShareValidator(SchemaCheck::Form form, std::size_t keep, int share,
+                               std::size_t shareRows, std::shared_ptr<SharedSchema> schema)
+    : form_(form), keep_(keep), share_(share), shareRows_(shareRows), schema_(std::move(schema)) {}
+
+bool ShareValidator::Start() {
+  std::string why;
+  if (thread_.Start([this] { Run(); }, why)) return true;
+  // No check: the writer hands over nothing, and the verdict says why.
+  verdict_.failure = u"The check cannot start: " + Utf8ToUtf16(why);
+  return false;
+}
+
+template <class F>
+void ShareValidator::Safely(void* context, F f) {
+  ShareValidator& validator = *static_cast<ShareValidator*>(context);
+  try {
+    f(validator);
+  } catch (const std::exception& e) {
+    if (validator.internalError_.empty()) validator.internalError_ = Utf8ToUtf16(e.what());
+  }
+}
+
+// Records one complaint; only the first ones are described, the rest are counted.
+void ShareValidator::Complain(const xmlError* error) {
+  if (error == nullptr || error->level == XML_ERR_WARNING) return;
+  const std::string_view message = error->message != nullptr ? error->message : "";
+  const ComplaintPlace place = locator_.Locate(message);
+  const CheckThread::RunEnd run = thread_.Run();
+  const bool inRun = place.inRow && (run.given < 0 || place.row <= run.given);
+  if (share_ != 0) {
+    // The first thread reports all that lies outside the rows, and whether a row may stand
+    // where it does among the root's children: that depends on what precedes the rows.
+    if (!inRun) return;
+    if (place.aboutOpen && place.depth == 2 && place.attribute.empty()) return;
+  }
+  ++verdict_.count;
+  if (locator_.details().size() >= keep_) return;
+  const std::int64_t row =
+      place.inRow ? DocumentRow(place.row, share_, shareRows_, run.given, run.runRows) : 0;
+  locator_.Describe(place, message, row);
+  order_.emplace_back(inRun ? 1 : place.row == 0 && !place.inRow ? 0 : 2, row);
+}
+
+void ShareValidator::Run() {
+  xmlSchemaValidCtxtPtr validator = nullptr;
+  try {
+    if (share_ == 0) schema_->Publish(CompiledSchema::Compile(form_));
+    const CompiledSchema& schema = schema_->Await();
+    if (schema.get() != nullptr) validator = xmlSchemaNewValidCtxt(schema.get());
+    if (validator == nullptr) {
+      verdict_.failure =
+          schema.failure().empty()
+              ? u"The schema " + Utf8ToUtf16(SchemaFileName(form_)) + u" cannot be used"
+              : schema.failure();
+    } else {
+      Validate(validator);
+    }
+  } catch (const std::exception& e) {
+    verdict_.checked = false;
+    verdict_.failure = Utf8ToUtf16(e.what());
+  }
+  if (validator != nullptr) xmlSchemaFreeValidCtxt(validator);
+  verdict_.details = std::move(locator_.details());
+}
+
+void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
+  xmlSchemaSetValidStructuredErrors(
+      validator,
+      [](void* context, xmlErrorPtr error) {
+        Safely(context, [&](ShareValidator& v) { v.Complain(error); });
+      },
+      this);
+
+  xmlSAXHandler sax;
+  std::memset(&sax, 0, sizeof sax);
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = [](void* context, const xmlChar* localname, const xmlChar*, const xmlChar*,
+                          int, const xmlChar**, int attributeCount, int,
+                          const xmlChar** attributes) {
+    Safely(context, [&](ShareValidator& v) {
+      v.locator_.StartElement(View(localname));
+      // Attributes come as five pointers each: local name, prefix, URI, value begin, value end.
+      for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar** a = attributes + 5 * i;
+        v.locator_.Attribute(View(a[0]), std::string_view(reinterpret_cast<const char*>(a[3]),
+                                                          static_cast<std::size_t>(a[4] - a[3])));
+      }
+    });
+  };
+  sax.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Safely(context, [](ShareValidator& v) { v.locator_.EndElement(); });
+  };
+  sax.characters = [](void* context, const xmlChar* chars, int length) {
+    Safely(context, [&](ShareValidator& v) {
+      v.locator_.Text(
+          std::string_view(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length)));
+    });
+  };
+  // Errors of the parser itself (a document that is not well-formed).
+  sax.serror = [](void* context, xmlErrorPtr error) {
+    Safely(context, [&](ShareValidator& v) { v.Complain(error); });
+  };
+
+  xmlParserInputBufferPtr input = xmlParserInputBufferCreateIO(
+      [](void* context, char* buffer, int length) {
+        int n = -1;  // an error ends the parse
+        Safely(context, [&](ShareValidator& v) { n = v.thread_.Read(buffer, length); });
+        return n;
+      },
+      [](void*) { return 0; }, this, XML_CHAR_ENCODING_NONE);
+  if (input == nullptr) {
+    verdict_.failure = u"The check cannot read the document";
+    return;
+  }
+  // The stream takes the input over, freed or not.
+  result_ = xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_NONE, &sax, this);
+  if (thread_.Abandoned()) {
+    verdict_.failure = u"The check was abandoned";
+  } else if (!internalError_.empty()) {
+    verdict_.failure = internalError_;
+  } else {
+    verdict_.checked = true;
+  }
+}
+
+}  // namespace ledgerix
