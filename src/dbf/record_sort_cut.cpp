@@ -29,9 +29,8 @@ constexpr std::size_t kWriteBytes = 256 << 10;
 struct RecordSort::Cutter {
   char* records = nullptr;  // room for perRun records, and kCopySlack bytes behind them
   std::vector<Item> items;
-  // The places of the run's records in the order: the low 32 bits of each (above them, a record's
-  // 32-bit key, where every record of the run has one).
-  std::vector<std::uint64_t> order;
+  // The places of the run's records in the order.
+  std::vector<std::uint32_t> order;
   // Where each record of the run lies once stored, in file order, and where the last one ends:
   // a deleted record takes no bytes.
   std::vector<std::uint32_t> storedAt;
@@ -119,35 +118,19 @@ void RecordSort::CutRuns(Cutter& cutter, CutShared& shared) {
     char* const records = cutter.records;
     if (!file_.ReadSlots(static_cast<std::uint32_t>(first), count, records))
       throw Error(u"a record cannot be read");
-    // The run's order as places in it. Where every value of the run has a 32-bit key (whole
-    // numbers, dates, logicals), the key and the place make one integer to sort: equal keys
-    // then keep file order, as the slots do in the full order.
-    std::vector<std::uint64_t>& order = cutter.order;
-    order.clear();
-    bool compact = !order_.ComparesText();
-    const FieldInfo& field = order_.field();
-    for (std::uint32_t i = 0; i < count && compact; ++i) {
+    // The run's order as places in it.
+    cutter.items.clear();
+    for (std::uint32_t i = 0; i < count; ++i) {
       const char* record = records + static_cast<std::size_t>(i) * recordLength_;
       if (record[0] == kDeletedMark) continue;
-      std::uint32_t key = 0;
-      compact =
-          CompactOrderKey(field.type, std::string_view(record + field.offset, field.length), key);
-      order.push_back(std::uint64_t{key} << 32 | i);
+      order_.Fill(cutter.items.emplace_back(), record, static_cast<std::uint32_t>(first + i));
     }
-    if (compact) {
-      std::sort(order.begin(), order.end());
-    } else {
-      cutter.items.clear();
-      for (std::uint32_t i = 0; i < count; ++i) {
-        const char* record = records + static_cast<std::size_t>(i) * recordLength_;
-        if (record[0] == kDeletedMark) continue;
-        order_.Fill(cutter.items.emplace_back(), record, static_cast<std::uint32_t>(first + i));
-      }
-      std::sort(cutter.items.begin(), cutter.items.end(),
-                [this](const Item& x, const Item& y) { return order_.Less(x, y); });
-      order.clear();
-      for (const Item& item : cutter.items) order.push_back(item.slot - first);
-    }
+    std::sort(cutter.items.begin(), cutter.items.end(),
+              [this](const Item& x, const Item& y) { return order_.Less(x, y); });
+    std::vector<std::uint32_t>& order = cutter.order;
+    order.clear();
+    for (const Item& item : cutter.items)
+      order.push_back(item.slot - static_cast<std::uint32_t>(first));
     if (order.empty()) continue;
     // The records are stored in file order, each packed behind the one before it in the run's
     // memory: a stored record is never longer than its record, so packing never reaches a record
@@ -169,8 +152,7 @@ void RecordSort::CutRuns(Cutter& cutter, CutShared& shared) {
     const std::lock_guard<std::mutex> lock(shared.writing);
     Run run;
     run.begin = scratch_->Size() + written_;
-    for (const std::uint64_t place : order) {
-      const auto i = static_cast<std::uint32_t>(place);
+    for (const std::uint32_t i : order) {
       const auto slot = static_cast<std::uint32_t>(first + i);
       const std::uint32_t at = storedAt[i];
       const auto storedLength = static_cast<std::uint16_t>(storedAt[i + 1] - at);

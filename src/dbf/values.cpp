@@ -86,41 +86,4 @@ OrderKey LogicalKey(std::string_view raw) {
   return {v < 0 ? kUnreadable : v, 0, 0};
 }
 
-bool CompactOrderKey(char type, std::string_view raw, std::uint32_t& out) {
-  // 0 is every unreadable value; the rest follow in order from 1.
-  constexpr std::uint64_t kMiddle = 0x8000'0000u;
-  switch (type) {
-    case 'N':
-    case 'F': {
-      Decimal d;
-      if (!ParseNumber(TrimBoth(raw), d)) {
-        out = 0;
-        return true;
-      }
-      if (d.fraction != 0 || d.sticky) return false;
-      // Negative numbers lie below kMiddle, zero and the positive ones above it ("-0" reads as 0).
-      if (d.negative) {
-        if (d.integer >= kMiddle) return false;
-        out = static_cast<std::uint32_t>(kMiddle - d.integer);
-      } else {
-        if (d.integer > 0xFFFF'FFFFu - kMiddle - 1) return false;
-        out = static_cast<std::uint32_t>(kMiddle + 1 + d.integer);
-      }
-      return true;
-    }
-    case 'D': {
-      int y, m, d;
-      out = ParseDate(TrimBoth(raw), y, m, d)
-                ? static_cast<std::uint32_t>(DayNumber(y, m, d) - kFirstDayNumber + 1)
-                : 0;
-      return true;
-    }
-    case 'L':
-      out = static_cast<std::uint32_t>(ParseLogical(raw) + 1);
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace ledgerix::dbf

@@ -30,9 +30,4 @@ OrderKey NumberKey(std::string_view raw);
 OrderKey DateKey(std::string_view raw);
 OrderKey LogicalKey(std::string_view raw);
 
-// The same order in 32 bits, for the values that have it: whole numbers of magnitude below 2^31,
-// dates, logicals and unreadable values (type 'N', 'F', 'D' or 'L'). Two values that both have
-// one compare as their full keys do; false for any other value.
-bool CompactOrderKey(char type, std::string_view raw, std::uint32_t& out);
-
 }  // namespace ledgerix::dbf

@@ -691,42 +691,6 @@ TEST(TableSort, ScratchDirectoryThatCannotBeUsedFailsTheStepThatSorts) {
   EXPECT_EQ(dir.Names(), std::vector<std::string>{});
 }
 
-TEST(TableRows, CompactOrderKeysOrderAsTheFullKeys) {
-  // Every pair of values that both have a 32-bit key compares as their full keys do.
-  const struct {
-    char type;
-    std::vector<std::string> values;
-  } cases[] = {
-      {'N',
-       {"", "*", "0", "-0", "+0", "1", "-1", "2147483646", "2147483647", "-2147483647",
-        "-2147483648", "4294967295", "12.0", "12.5", "-0.0", "007", "1e3"}},
-      {'D', {"", "00000000", "00010101", "18991230", "20240131", "20240201", "99991231", "2024"}},
-      {'L', {"T", "F", "?", " ", "y", "n"}},
-  };
-  for (const auto& c : cases) {
-    for (const std::string& x : c.values) {
-      for (const std::string& y : c.values) {
-        const auto full = [&](const std::string& v) {
-          return c.type == 'N'   ? dbf::NumberKey(v)
-                 : c.type == 'D' ? dbf::DateKey(v)
-                                 : dbf::LogicalKey(v);
-        };
-        std::uint32_t kx, ky;
-        if (!dbf::CompactOrderKey(c.type, x, kx) || !dbf::CompactOrderKey(c.type, y, ky)) continue;
-        SCOPED_TRACE("\"" + x + "\" vs \"" + y + "\"");
-        EXPECT_EQ(kx < ky, full(x) < full(y));
-        EXPECT_EQ(ky < kx, full(y) < full(x));
-      }
-    }
-  }
-  // Fractions and magnitudes beyond 32 bits have none.
-  std::uint32_t key;
-  EXPECT_FALSE(dbf::CompactOrderKey('N', "12.5", key));
-  EXPECT_FALSE(dbf::CompactOrderKey('N', "4294967295", key));
-  EXPECT_FALSE(dbf::CompactOrderKey('N', "-2147483648", key));
-  EXPECT_FALSE(dbf::CompactOrderKey('C', "1", key));
-}
-
 TEST(TableRows, UnreadableValuesAreCountedOnceARecordWithTheFirstRecords) {
   // In the order of K, file records 5, 4, 3, 2, 1 and a deleted one; A is read as an amount,
   // D as a date, B as both; C is never read.
