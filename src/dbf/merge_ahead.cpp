@@ -1,8 +1,6 @@
 #include "dbf/merge_ahead.h"
 
 #include <algorithm>
-#include <cstring>
-#include <utility>
 
 namespace ledgerix::dbf {
 
@@ -17,23 +15,19 @@ MergeAhead::MergeAhead(RecordSort& sort, std::size_t recordLength)
   });
 }
 
+// An error of the merge ends the batch with the rows copied before it; the ring gives the batch
+// out, then the error.
 bool MergeAhead::Fill(Batch& batch) {
   batch.count = 0;
-  batch.error = nullptr;
-  try {
-    while (batch.count < perBatch_) {
-      const bool found = started_ ? sort_.Next() : sort_.First();
-      started_ = true;
-      if (!found) return false;
-      sort_.CopyRecord(batch.records.data() + batch.count * recordLength_);
-      batch.slots[batch.count] = sort_.slot();
-      ++batch.count;
-    }
-    return true;
-  } catch (...) {
-    batch.error = std::current_exception();
-    return false;
+  while (batch.count < perBatch_) {
+    const bool found = started_ ? sort_.Next() : sort_.First();
+    started_ = true;
+    if (!found) return false;
+    sort_.CopyRecord(batch.records.data() + batch.count * recordLength_);
+    batch.slots[batch.count] = sort_.slot();
+    ++batch.count;
   }
+  return true;
 }
 
 bool MergeAhead::First() {
@@ -57,14 +51,11 @@ bool MergeAhead::Show() {
       slot_ = current_->slots[place_];
       return true;
     }
+    // Past the batch: no row stands until the next one comes (Take raises the error of the
+    // merge where the rows before it end).
+    record_ = nullptr;
     Batch* next = batches_.Take();
-    if (next == nullptr) {
-      // Past the last batch: the error that ended it, once.
-      record_ = nullptr;
-      if (current_ != nullptr && current_->error)
-        std::rethrow_exception(std::exchange(current_->error, nullptr));
-      return false;
-    }
+    if (next == nullptr) return false;
     current_ = next;
     place_ = 0;
   }

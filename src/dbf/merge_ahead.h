@@ -2,11 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <vector>
 
+#include "base/concurrency/batch_ring.h"
 #include "dbf/record_sort.h"
-#include "support/batch_ring.h"
 
 namespace ledgerix::dbf {
 
@@ -36,7 +35,6 @@ class MergeAhead {
     std::vector<char> records;
     std::vector<std::uint32_t> slots;
     std::size_t count = 0;
-    std::exception_ptr error;
   };
   // Fills a batch from the sort; false when no row follows it.
   bool Fill(Batch& batch);
@@ -51,7 +49,7 @@ class MergeAhead {
   std::size_t place_ = 0;     // the row in it
   const char* record_ = nullptr;
   std::uint32_t slot_ = 0;
-  BatchRing<Batch> batches_;  // last: its thread stops before the rest goes
+  concurrency::BatchRing<Batch> batches_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace ledgerix::dbf

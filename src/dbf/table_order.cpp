@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <exception>
+#include <optional>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "base/concurrency/beside.h"
 #include "base/unicode.h"
 #include "dbf/record_sort.h"
 #include "dbf/table.h"
@@ -127,30 +126,14 @@ void TUniTable::BuildOrder(int orderField) {
       slots >= 2 && static_cast<std::uint64_t>(slots) * file_->recordLength() >= SplitPassBytes;
   const std::uint32_t middle = halved ? slots / 2 : slots;
   Scan scans[2];
-  std::exception_ptr helperError;
-  std::thread helper;
-  if (halved) {
-    try {
-      helper = std::thread([&] {
-        try {
-          ScanSlots(*file_, order_.get(), middle, slots, scans[1]);
-        } catch (...) {
-          helperError = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread: this one passes over both halves.
-    }
-  }
-  try {
+  {
+    // The second half beside the first; without a thread, this one passes over it after the
+    // first. An error of the first half goes before one of the second.
+    std::optional<concurrency::Beside> tail;
+    if (halved) tail.emplace([&] { ScanSlots(*file_, order_.get(), middle, slots, scans[1]); });
     ScanSlots(*file_, order_.get(), 0, middle, scans[0]);
-    if (halved && !helper.joinable()) ScanSlots(*file_, order_.get(), middle, slots, scans[1]);
-  } catch (...) {
-    if (helper.joinable()) helper.join();
-    throw;
+    if (tail) tail->Join();
   }
-  if (helper.joinable()) helper.join();
-  if (helperError) std::rethrow_exception(helperError);
 
   // The first slot that stopped a pass, in file order.
   for (const Scan& scan : scans) {

@@ -178,33 +178,22 @@ TPotokWierszy::TPotokWierszy(std::function<bool(TPaczkaWierszy&)> przygotuj,
                              std::size_t wierszyPaczki)
     : przygotuj_(std::move(przygotuj)),
       wierszyPaczki_(std::max<std::size_t>(1, wierszyPaczki)),
-      paczki_([this](Paczka& paczka) { return Wypelnij(paczka); }) {
+      paczki_([this](TPaczkaWierszy& paczka) { return Wypelnij(paczka); }) {
   paczki_.Start();
 }
 
-bool TPotokWierszy::Wypelnij(Paczka& paczka) {
-  paczka.wiersze.Wyczysc();
-  paczka.blad = nullptr;
-  try {
-    while (paczka.wiersze.Wiersze() < wierszyPaczki_) {
-      if (!przygotuj_(paczka.wiersze)) return false;
-    }
-    return true;
-  } catch (...) {
-    paczka.blad = std::current_exception();
-    return false;
+// An error of `przygotuj` ends the batch with the rows finished before it; the ring gives the
+// batch out, then the error.
+bool TPotokWierszy::Wypelnij(TPaczkaWierszy& paczka) {
+  paczka.Wyczysc();
+  while (paczka.Wiersze() < wierszyPaczki_) {
+    if (!przygotuj_(paczka)) return false;
   }
+  return true;
 }
 
 const TPaczkaWierszy* TPotokWierszy::Nastepna() {
-  if (Paczka* paczka = paczki_.Take()) {
-    wzieta_ = paczka;
-    return &paczka->wiersze;
-  }
-  // Past the last batch: the error that ended it, once.
-  if (wzieta_ != nullptr && wzieta_->blad)
-    std::rethrow_exception(std::exchange(wzieta_->blad, nullptr));
-  return nullptr;
+  return paczki_.Take();
 }
 
 void LiczbaTekst(std::int64_t liczba, std::u16string& out) {

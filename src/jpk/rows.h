@@ -2,16 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/concurrency/batch_ring.h"
 #include "base/types.h"
 #include "dbf/table.h"
-#include "support/batch_ring.h"
 #include "support/text.h"
 #include "xml/document.h"
 
@@ -91,17 +90,12 @@ class TPotokWierszy {
   const TPaczkaWierszy* Nastepna();
 
  private:
-  struct Paczka {
-    TPaczkaWierszy wiersze;
-    std::exception_ptr blad;
-  };
   // Fills a batch; false when no row follows it.
-  bool Wypelnij(Paczka& paczka);
+  bool Wypelnij(TPaczkaWierszy& paczka);
 
   std::function<bool(TPaczkaWierszy&)> przygotuj_;
   const std::size_t wierszyPaczki_;
-  Paczka* wzieta_ = nullptr;
-  BatchRing<Paczka> paczki_;  // last: its thread stops before the rest goes
+  concurrency::BatchRing<TPaczkaWierszy> paczki_;  // last: its thread stops before the rest goes
 };
 
 // The part that the ledger rows of both form variants share: the columns K1 to K15, read from

@@ -9,10 +9,12 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/concurrency/thread_start.h"
 #include "base/error.h"
 #include "base/unicode.h"
 #include "dbf/dbf_file.h"
@@ -262,6 +264,20 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Rows, deletion and order.
 
+// The ways the pass at opening goes over a file: in one piece, or in two halves at once, and in
+// two halves on one thread where no other thread starts (the rows merged ahead of a walk are then
+// merged by the walk itself).
+struct Pass {
+  const char* name;
+  bool halves;
+  bool threads;
+};
+constexpr Pass kPasses[] = {
+    {"one piece", false, true},
+    {"two halves", true, true},
+    {"two halves, no thread", true, false},
+};
+
 std::string Numbered(const std::vector<std::pair<std::string, std::string>>& rows,
                      const std::vector<bool>& deleted = {}, char keyType = 'N', int keyLength = 8) {
   DbfWriter writer({{"KEY", keyType, keyLength, keyType == 'N' ? 2 : 0}, {"ID", 'C', 4}});
@@ -341,10 +357,12 @@ TEST_P(OrderTest, RowsFollowTheColumnTiesKeepFileOrder) {
   // Passed over at opening in one piece and sorted in memory; and in two halves whose findings
   // are joined, then sorted through scratch files, so that the walk starts on the least row
   // that the halves found.
-  for (const bool split : {false, true}) {
-    SCOPED_TRACE(split ? "two halves" : "one piece");
+  for (const Pass& pass : kPasses) {
+    SCOPED_TRACE(pass.name);
+    std::optional<concurrency::RefuseThreads> refused;
+    if (!pass.threads) refused.emplace();
     TUniTable table;
-    if (split) {
+    if (pass.halves) {
       table.SplitPassBytes = 0;
       table.SortMemory = 64;
     }
@@ -817,11 +835,12 @@ class DamageTest : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamageTest, OpensWithEveryCountedRecordOrRefusesWithTheReason) {
   const DamageCase& c = GetParam();
   const std::string bytes = c.make();
-  // Passed over at opening in one piece, and in two halves.
-  for (const bool split : {false, true}) {
-    SCOPED_TRACE(split ? "two halves" : "one piece");
+  for (const Pass& pass : kPasses) {
+    SCOPED_TRACE(pass.name);
+    std::optional<concurrency::RefuseThreads> refused;
+    if (!pass.threads) refused.emplace();
     TUniTable table;
-    if (split) table.SplitPassBytes = 0;
+    if (pass.halves) table.SplitPassBytes = 0;
     if (c.reason != nullptr) {
       try {
         OpenBytes(table, bytes, u"N");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/concurrency/thread_start.h"
 #include "base/error.h"
 #include "base/unicode.h"
 #include "dbf_writer.h"
@@ -253,7 +254,8 @@ TEST(LedgerRows, TableOfManyBatchesKeepsEveryRowInOrder) {
 
 // The preparing thread's rows reach the writer in order and whole; an error of the preparing
 // reaches it after the rows before it, wherever in a batch it falls; a row left half prepared
-// is never given out; and a writer that stops early stops the thread.
+// is never given out; and a writer that stops early stops the thread. Where no thread starts,
+// the writer prepares the rows itself, with the same outcome.
 TEST(RowPipeline, GivesEveryPreparedRowThenTheError) {
   struct Case {
     int rows;       // the rows there are
@@ -265,48 +267,53 @@ TEST(RowPipeline, GivesEveryPreparedRowThenTheError) {
       {0, 4, -1, -1}, {4, 4, -1, -1}, {5, 4, -1, -1},     {1000, 7, -1, -1},  {10, 4, 0, -1},
       {10, 4, 3, -1}, {10, 4, 4, -1}, {1000, 7, 500, -1}, {100000, 4, -1, 5}, {100000, 4, -1, 0},
   };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.rows << " rows by " << c.batch << ", fails at "
-                                    << c.failsAt << ", reads up to " << c.readsUpTo);
-    std::vector<std::string> written;
-    bool failed = false;
-    SectionLedger ledger;
-    const auto doc = ledger.Document([&](TXML& xml) {
-      TPotokWierszy potok(
-          [&, next = 0](TPaczkaWierszy& paczka) mutable {
-            if (next == c.rows) return false;
-            const std::u16string number = Utf8ToUtf16(std::to_string(next));
-            paczka.Zacznij();
-            paczka.Dodaj(u"K_1", number);
-            if (next == c.failsAt) throw Error(u"row " + number);
-            paczka.DodajKwote(u"K_9", next * Amount{10000} + 100);
-            paczka.Zamknij(next);
-            ++next;
-            return true;
-          },
-          static_cast<std::size_t>(c.batch));
-      try {
-        while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
-          for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
-            if (static_cast<int>(written.size()) == c.readsUpTo) return;
-            EXPECT_EQ(paczka->Przychod(i), static_cast<Amount>(written.size()));
-            paczka->Zapisz2XML(xml, i, u"typ^G");
-            written.push_back(std::to_string(written.size()));
+  for (const bool threads : {true, false}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(testing::Message()
+                   << c.rows << " rows by " << c.batch << ", fails at " << c.failsAt
+                   << ", reads up to " << c.readsUpTo << (threads ? "" : ", no thread"));
+      std::vector<std::string> written;
+      bool failed = false;
+      SectionLedger ledger;
+      const auto doc = ledger.Document([&](TXML& xml) {
+        std::optional<concurrency::RefuseThreads> refused;
+        if (!threads) refused.emplace();
+        TPotokWierszy potok(
+            [&, next = 0](TPaczkaWierszy& paczka) mutable {
+              if (next == c.rows) return false;
+              const std::u16string number = Utf8ToUtf16(std::to_string(next));
+              paczka.Zacznij();
+              paczka.Dodaj(u"K_1", number);
+              if (next == c.failsAt) throw Error(u"row " + number);
+              paczka.DodajKwote(u"K_9", next * Amount{10000} + 100);
+              paczka.Zamknij(next);
+              ++next;
+              return true;
+            },
+            static_cast<std::size_t>(c.batch));
+        try {
+          while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
+            for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
+              if (static_cast<int>(written.size()) == c.readsUpTo) return;
+              EXPECT_EQ(paczka->Przychod(i), static_cast<Amount>(written.size()));
+              paczka->Zapisz2XML(xml, i, u"typ^G");
+              written.push_back(std::to_string(written.size()));
+            }
           }
+        } catch (const Error& e) {
+          failed = true;
+          EXPECT_EQ(e.message(), u"row " + Utf8ToUtf16(std::to_string(c.failsAt)));
         }
-      } catch (const Error& e) {
-        failed = true;
-        EXPECT_EQ(e.message(), u"row " + Utf8ToUtf16(std::to_string(c.failsAt)));
+      });
+      EXPECT_EQ(failed, c.failsAt >= 0);
+      const int expected = c.readsUpTo >= 0 ? c.readsUpTo : c.failsAt >= 0 ? c.failsAt : c.rows;
+      ASSERT_EQ(written.size(), static_cast<std::size_t>(expected));
+      const std::vector<pugi::xml_node> rows = Elements(doc->child("JPK"), "PKPIRWiersz");
+      ASSERT_EQ(rows.size(), written.size());
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].child_value("K_1"), written[i]);
+        EXPECT_EQ(rows[i].child_value("K_9"), written[i] + ".01");
       }
-    });
-    EXPECT_EQ(failed, c.failsAt >= 0);
-    const int expected = c.readsUpTo >= 0 ? c.readsUpTo : c.failsAt >= 0 ? c.failsAt : c.rows;
-    ASSERT_EQ(written.size(), static_cast<std::size_t>(expected));
-    const std::vector<pugi::xml_node> rows = Elements(doc->child("JPK"), "PKPIRWiersz");
-    ASSERT_EQ(rows.size(), written.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      EXPECT_EQ(rows[i].child_value("K_1"), written[i]);
-      EXPECT_EQ(rows[i].child_value("K_9"), written[i] + ".01");
     }
   }
 }

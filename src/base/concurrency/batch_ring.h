@@ -3,18 +3,26 @@
 #include <array>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
 
-namespace ledgerix {
+#include "base/concurrency/thread_start.h"
+
+namespace ledgerix::concurrency {
 
 // Batches filled in turn on a thread of their own and taken in the same order by one reader,
 // who keeps each batch until taking the next: the thread fills ahead while the reader works
 // through a batch, and at most kCount batches are in flight. Where no thread can be started,
 // the reader fills each batch itself as it takes it. The batches are made once and reused.
+//
+// An error raised by the filling ends it and travels with its batch: the reader gets the
+// batches filled before, then the batch being filled, with what it holds (the filling leaves
+// it whole: a row half made is not in it), and the error from the Take after that, once;
+// nullptr follows. With no thread the reader sees the same.
 template <class Batch, std::size_t kCount = 3>
 class BatchRing {
   static_assert(kCount >= 2);
@@ -37,14 +45,15 @@ class BatchRing {
     Stop();
     if (!direct_) {
       try {
-        thread_ = std::thread([this] { Fill(); });
+        thread_ = StartThread([this] { Fill(); });
       } catch (const std::system_error&) {
         direct_ = true;
       }
     }
   }
 
-  // Stops the thread after the batch it is filling; every batch is then free again.
+  // Stops the thread after the batch it is filling; every batch is then free again, and an
+  // error not yet raised is dropped.
   void Stop() {
     if (thread_.joinable()) {
       {
@@ -55,17 +64,24 @@ class BatchRing {
       thread_.join();
     }
     stop_ = false;
-    for (Slot& slot : slots_) slot.filled = slot.last = false;
+    for (Slot& slot : slots_) {
+      slot.filled = slot.last = false;
+      slot.error = nullptr;
+    }
     current_ = 0;
     taken_ = false;
   }
 
   // The next batch once it is filled, giving the one taken before back to the thread; nullptr
-  // after the batch whose filling said that none follows.
+  // after the batch whose filling said that none follows. Raises the error of the filling
+  // after the batch it ended.
   Batch* Take() {
     if (taken_) {
       Slot& given = slots_[current_];
-      if (given.last) return nullptr;
+      if (given.last) {
+        if (given.error) std::rethrow_exception(std::exchange(given.error, nullptr));
+        return nullptr;
+      }
       bool wake;
       {
         std::lock_guard lock(mutex_);
@@ -85,7 +101,7 @@ class BatchRing {
     }
     Slot& slot = slots_[current_];
     if (direct_) {
-      slot.last = !fill_(slot.batch);
+      slot.last = !FillSlot(slot);
     } else {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return slot.filled; });
@@ -100,9 +116,21 @@ class BatchRing {
   static constexpr std::size_t kLine = 64;
   struct alignas(kLine) Slot {
     Batch batch;
-    bool filled = false;  // filled and not yet given back by the reader
-    bool last = false;    // no batch follows
+    bool filled = false;       // filled and not yet given back by the reader
+    bool last = false;         // no batch follows
+    std::exception_ptr error;  // what ended the filling in this batch
   };
+
+  // Fills the slot's batch: whether another follows. An error is kept in the slot and ends
+  // the filling.
+  bool FillSlot(Slot& slot) {
+    try {
+      return fill_(slot.batch);
+    } catch (...) {
+      slot.error = std::current_exception();
+      return false;
+    }
+  }
 
   void Fill() {
     for (std::size_t i = 0;; i = (i + 1) % kCount) {
@@ -112,7 +140,7 @@ class BatchRing {
         changed_.wait(lock, [&] { return stop_ || !slot.filled; });
         if (stop_) return;
       }
-      const bool more = fill_(slot.batch);
+      const bool more = FillSlot(slot);
       {
         std::lock_guard lock(mutex_);
         slot.last = !more;
@@ -134,4 +162,4 @@ class BatchRing {
   bool taken_ = false;                      // the reader holds it
 };
 
-}  // namespace ledgerix
+}  // namespace ledgerix::concurrency
