@@ -83,9 +83,6 @@ class TUniTable {
   std::u16string IndexFieldNames;
   // The memory a sort of the rows takes, at most.
   std::size_t SortMemory = dbf::RecordSort::kDefaultMemory;
-  // A table of at least this many bytes of records is passed over at opening in two halves at
-  // once, the second on a thread of its own.
-  std::uint64_t SplitPassBytes = 4 << 20;
   // The directory of the scratch files of a sort; empty: the connection's ScratchDirectory, or
   // when that is empty too, the system's directory for temporary files. A scratch file that
   // cannot be made, written or read there raises TableError at the step of the walk that sorts.

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "base/concurrency/beside.h"
 #include "base/unicode.h"
 #include "dbf/record_sort.h"
 #include "dbf/table.h"
@@ -19,16 +17,16 @@ namespace {
 
 using dbf::ColumnOrder;
 
-// What one pass over a range of slots found: its rows and deleted records, whether its rows are
-// in order, its first, last and least row of the order, and the first slot that cannot be read
-// or holds the end mark, where the pass stopped. Where values are compared as text, the items'
+// What the pass over the slots found: the rows and deleted records, whether the rows are in
+// order, the last row read and the least row of the order, and the first slot that cannot be
+// read or holds the end mark, where the pass stopped. Where values are compared as text, the items'
 // records point to copies that hold the compared value (the whole record for the least row).
 struct Scan {
   std::int32_t rows = 0;
   std::int32_t deleted = 0;
   bool inOrder = true;
-  ColumnOrder::Item first, last, least;
-  std::string firstRecord, lastRecord, leastRecord;
+  ColumnOrder::Item last, least;
+  std::string lastRecord, leastRecord;
   static constexpr std::uint32_t kNone = UINT32_MAX;
   std::uint32_t unreadable = kNone;
   std::uint32_t endMark = kNone;
@@ -44,11 +42,10 @@ void ScanSlots(dbf::DbfFile& file, const ColumnOrder* order, std::uint32_t begin
       std::max<std::size_t>(1, kScanBytes / std::max<std::size_t>(1, length)));
   std::vector<char> records(static_cast<std::size_t>(std::min(perRead, end - begin)) * length);
   if (order != nullptr) {
-    scan.firstRecord.assign(length, ' ');
     scan.lastRecord.assign(length, ' ');
     scan.leastRecord.assign(length, ' ');
   }
-  // Only the compared value of the first and last rows is kept; nothing else of theirs is read.
+  // Only the compared value of the last row is kept; nothing else of it is read.
   const auto keep = [&](ColumnOrder::Item& item, std::string& copy, const char* record) {
     if (order->ComparesText()) {
       const dbf::FieldInfo& field = order->field();
@@ -88,10 +85,6 @@ void ScanSlots(dbf::DbfFile& file, const ColumnOrder* order, std::uint32_t begin
       if (order != nullptr) {
         ColumnOrder::Item item;
         order->Fill(item, record, slot);
-        if (scan.rows == 0) {
-          scan.first = item;
-          keep(scan.first, scan.firstRecord, record);
-        }
         if (scan.rows == 0 || order->Less(item, scan.least)) {
           std::memcpy(scan.leastRecord.data(), record, length);
           scan.least = item;
@@ -120,47 +113,22 @@ void TUniTable::BuildOrder(int orderField) {
 
   // One pass in file order: the rows and deleted records are counted, the file is checked to
   // be in order (the common case) and the first row of the order is kept, so that the walk can
-  // stand on it before anything is sorted. A large file is passed over in two halves at once
-  // (SplitPassBytes); the halves' findings are then joined.
-  const bool halved =
-      slots >= 2 && static_cast<std::uint64_t>(slots) * file_->recordLength() >= SplitPassBytes;
-  const std::uint32_t middle = halved ? slots / 2 : slots;
-  Scan scans[2];
-  {
-    // The second half beside the first; without a thread, this one passes over it after the
-    // first. An error of the first half goes before one of the second.
-    std::optional<concurrency::Beside> tail;
-    if (halved) tail.emplace([&] { ScanSlots(*file_, order_.get(), middle, slots, scans[1]); });
-    ScanSlots(*file_, order_.get(), 0, middle, scans[0]);
-    if (tail) tail->Join();
+  // stand on it before anything is sorted.
+  Scan scan;
+  ScanSlots(*file_, order_.get(), 0, slots, scan);
+  if (scan.unreadable != Scan::kNone) throw CannotRead();
+  if (scan.endMark != Scan::kNone) {
+    throw dbf::TableDamage(name_, u"record " + Utf8ToUtf16(std::to_string(scan.endMark + 1)) +
+                                      u" of the " + Utf8ToUtf16(std::to_string(slots)) +
+                                      u" the header counts starts with the end mark 0x1A");
   }
-
-  // The first slot that stopped a pass, in file order.
-  for (const Scan& scan : scans) {
-    if (scan.unreadable != Scan::kNone) throw CannotRead();
-    if (scan.endMark != Scan::kNone) {
-      throw dbf::TableDamage(name_, u"record " + Utf8ToUtf16(std::to_string(scan.endMark + 1)) +
-                                        u" of the " + Utf8ToUtf16(std::to_string(slots)) +
-                                        u" the header counts starts with the end mark 0x1A");
-    }
-  }
-  const Scan& head = scans[0];
-  const Scan& tail = scans[1];
-  rowCount_ = head.rows + tail.rows;
-  deletedCount_ = head.deleted + tail.deleted;
-  bool inOrder = head.inOrder && tail.inOrder;
-  const Scan* least = &head;
-  if (order_ && head.rows > 0 && tail.rows > 0) {
-    if (inOrder && order_->Less(tail.first, head.last)) inOrder = false;
-    if (order_->Less(tail.least, head.least)) least = &tail;
-  } else if (head.rows == 0) {
-    least = &tail;
-  }
-  firstSlot_ = least->least.slot;
+  rowCount_ = scan.rows;
+  deletedCount_ = scan.deleted;
+  firstSlot_ = scan.least.slot;
 
   walk_ = Walk::kFileOrder;
-  if (!order_ || inOrder) return;
-  first_ = least->leastRecord;
+  if (!order_ || scan.inOrder) return;
+  first_ = std::move(scan.leastRecord);
   ahead_.reset();
   sort_ = std::make_unique<dbf::RecordSort>(*file_, *order_, SortMemory);
   walk_ = Walk::kFirstOnly;

@@ -264,18 +264,17 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // Rows, deletion and order.
 
-// The ways the pass at opening goes over a file: in one piece, or in two halves at once, and in
-// two halves on one thread where no other thread starts (the rows merged ahead of a walk are then
-// merged by the walk itself).
+// The ways a table not in order is sorted: in memory, or through scratch files, with threads or
+// where no other thread starts (the runs are then cut and merged by the caller alone).
 struct Pass {
   const char* name;
-  bool halves;
+  bool scratch;  // sorted through scratch files rather than in memory
   bool threads;
 };
 constexpr Pass kPasses[] = {
-    {"one piece", false, true},
-    {"two halves", true, true},
-    {"two halves, no thread", true, false},
+    {"in memory", false, true},
+    {"through scratch files", true, true},
+    {"through scratch files, no thread", true, false},
 };
 
 std::string Numbered(const std::vector<std::pair<std::string, std::string>>& rows,
@@ -303,15 +302,6 @@ TEST(TableRows, DeletedRecordsAreNeitherCountedNorWalked) {
   EXPECT_EQ(Walk(table, u"ID"), (std::vector<std::u16string>{u"c", u"a"}));
   EXPECT_EQ(RecordNumbers(table), (std::vector<std::int32_t>{3, 1}));
   EXPECT_EQ(table.RecNo(), 0);  // past the last row
-
-  // A first half of deleted records only, passed over apart from the second.
-  TUniTable halves;
-  halves.SplitPassBytes = 0;
-  OpenBytes(halves, Numbered({{"1", "a"}, {"2", "b"}, {"9", "c"}, {"5", "d"}}, {true, true}),
-            u"KEY");
-  EXPECT_EQ(halves.RecordCount(), 2);
-  EXPECT_EQ(halves.DeletedCount(), 2);
-  EXPECT_EQ(Walk(halves, u"ID"), (std::vector<std::u16string>{u"d", u"c"}));
 }
 
 TEST(TableRows, EmptyTableIsAtItsEndAndReadsEmptyValues) {
@@ -354,18 +344,14 @@ class OrderTest : public ::testing::TestWithParam<OrderCase> {};
 TEST_P(OrderTest, RowsFollowTheColumnTiesKeepFileOrder) {
   const OrderCase& c = GetParam();
   const std::string bytes = Numbered(c.rows, {}, c.type, c.length);
-  // Passed over at opening in one piece and sorted in memory; and in two halves whose findings
-  // are joined, then sorted through scratch files, so that the walk starts on the least row
-  // that the halves found.
+  // Sorted in memory, and through scratch files, where the walk starts on the least row that the
+  // pass at opening found.
   for (const Pass& pass : kPasses) {
     SCOPED_TRACE(pass.name);
     std::optional<concurrency::RefuseThreads> refused;
     if (!pass.threads) refused.emplace();
     TUniTable table;
-    if (pass.halves) {
-      table.SplitPassBytes = 0;
-      table.SortMemory = 64;
-    }
+    if (pass.scratch) table.SortMemory = 64;
     OpenBytes(table, bytes, u"key");
     EXPECT_EQ(Walk(table, u"ID"), c.expected);
   }
@@ -840,7 +826,7 @@ TEST_P(DamageTest, OpensWithEveryCountedRecordOrRefusesWithTheReason) {
     std::optional<concurrency::RefuseThreads> refused;
     if (!pass.threads) refused.emplace();
     TUniTable table;
-    if (pass.halves) table.SplitPassBytes = 0;
+    if (pass.scratch) table.SortMemory = 64;
     if (c.reason != nullptr) {
       try {
         OpenBytes(table, bytes, u"N");
@@ -933,8 +919,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return b;
                    },
                    0, "record 4 of the 5 the header counts starts with the end mark 0x1A"},
-        // End marks in both halves of the file: the first one is named.
-        DamageCase{"EndMarksInBothHalves",
+        // Two end marks: the first one is named.
+        DamageCase{"TwoEndMarks",
                    [] {
                      std::string b = Sample(4);
                      b[kHeader + kRecord] = 0x1A;
