@@ -40,16 +40,10 @@ TTabeleKPIR SectionLedger::Tables() {
 
 std::unique_ptr<pugi::xml_document> SectionLedger::Document(const std::function<void(TXML&)>& body,
                                                             const std::u16string& rootAttributes) {
-  {
-    TXML xml(u"doc.xml", out.text(), u"1.0", u"UTF-8", out.text() + u"LEDGERIX.rap");
-    xml.AddNode(u"JPK", rootAttributes);
-    body(xml);
-    if (!xml.Zapisz()) throw std::runtime_error("the document was not saved");
-  }
-  auto doc = std::make_unique<pugi::xml_document>();
-  const pugi::xml_parse_result parsed = doc->load_file(DocumentFile().c_str());
-  if (!parsed) throw std::runtime_error(std::string("saved document: ") + parsed.description());
-  return doc;
+  SectionDocument doc(rootAttributes, out.path());
+  body(doc.writer());
+  doc.Save();
+  return doc.Take();
 }
 
 std::vector<std::pair<std::string, std::string>> Children(pugi::xml_node node) {

@@ -12,6 +12,7 @@
 #include "dbf_writer.h"
 #include "jpk/sections.h"
 #include "testing/polish_bytes.h"
+#include "testing/section_document.h"
 #include "testing/temp_dir.h"
 #include "xml/document.h"
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/unicode.h"
+#include "platform/files.h"
 
 namespace ledgerix::testing_support {
 
@@ -19,10 +20,14 @@ std::u16string JpkRootAttributes(int variant) {
                        : u"|xmlns^http://jpk.mf.gov.pl/wzor/2016/10/26/10262/");
 }
 
-SectionDocument::SectionDocument(int variant) {
-  xml_ = std::make_unique<TXML>(u"doc.xml", dir_.text(), u"1.0", u"UTF-8",
-                                dir_.text() + u"LEDGERIX.rap");
-  xml_->AddNode(u"JPK", JpkRootAttributes(variant));
+SectionDocument::SectionDocument(int variant) : SectionDocument(JpkRootAttributes(variant), {}) {}
+
+SectionDocument::SectionDocument(const std::u16string& rootAttributes,
+                                 const std::filesystem::path& directory)
+    : directory_(directory.empty() ? dir_.path() : directory) {
+  const std::u16string text = PathText(directory_) + platform::PathSeparator();
+  xml_ = std::make_unique<TXML>(u"doc.xml", text, u"1.0", u"UTF-8", text + u"LEDGERIX.rap");
+  xml_->AddNode(u"JPK", rootAttributes);
 }
 
 pugi::xml_node SectionDocument::Save() {

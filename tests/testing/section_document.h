@@ -15,16 +15,23 @@ namespace ledgerix::testing_support {
 std::u16string JpkRootAttributes(int variant);
 
 // A document built through the real writer: `writer()` has the root "JPK" open, with the
-// namespaces of the variant; `Save()` saves it and gives the root as read back from the file.
+// namespaces of the variant (or the attribute list given); `Save()` saves it as "doc.xml" (in a
+// directory of its own, or the one given) and gives the root as read back from the file.
 class SectionDocument {
  public:
   explicit SectionDocument(int variant = 2);
+  SectionDocument(const std::u16string& rootAttributes, const std::filesystem::path& directory);
   TXML& writer() { return *xml_; }
   pugi::xml_node Save();
-  std::filesystem::path file() const { return dir_.path() / "doc.xml"; }
+  // The document Save read back, for the caller to keep.
+  std::unique_ptr<pugi::xml_document> Take() {
+    return std::make_unique<pugi::xml_document>(std::move(doc_));
+  }
+  std::filesystem::path file() const { return directory_ / "doc.xml"; }
 
  private:
   TempDir dir_;
+  std::filesystem::path directory_;
   std::unique_ptr<TXML> xml_;
   pugi::xml_document doc_;
 };
