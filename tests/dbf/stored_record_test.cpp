@@ -57,8 +57,8 @@ TEST(StoredRecord, EveryRecordComesBackWholeAndAsFarAsAnyPrefix) {
     SCOPED_TRACE(c.name);
     const std::size_t length = c.record.size();
     // Blanks behind the record must not be taken for part of it.
-    std::vector<char> record = Buffer(length, ' ');
-    c.record.copy(record.data(), length);
+    std::vector<char> record(c.record.begin(), c.record.end());
+    record.resize(length + kCopySlack, ' ');
     std::vector<char> out = Buffer(length, '\0');
     std::vector<std::uint64_t> words(StoreMarkWords(length));
     const std::size_t storedLength = StoreRecord(record.data(), length, out.data(), words.data());
