@@ -2,13 +2,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <exception>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "base/concurrency/beside.h"
 #include "base/error.h"
 #include "dbf/record_sort.h"
 #include "dbf/stored_record.h"
@@ -80,30 +78,24 @@ void RecordSort::WriteRuns(const std::u16string& scratchDirectory) {
   // values are ordered by their slots.
   CutShared shared;
   shared.perRun = perRun;
-  std::exception_ptr helperError;
-  std::thread helper;
-  try {
-    helper = std::thread([&] {
-      try {
-        CutRuns(cutters[1], shared);
-      } catch (...) {
-        helperError = std::current_exception();
-        shared.failed = true;
-      }
-    });
-  } catch (const std::system_error&) {
-    // No thread: this one cuts every run.
-  }
-  std::exception_ptr error;
+  // A cutter that fails stops the other after its run; this thread's error goes before the
+  // helper's. With no thread for the helper, this one cuts every run, and the helper, run at
+  // Join, finds none left.
+  concurrency::Beside helper([&] {
+    try {
+      CutRuns(cutters[1], shared);
+    } catch (...) {
+      shared.failed = true;
+      throw;
+    }
+  });
   try {
     CutRuns(cutters[0], shared);
   } catch (...) {
-    error = std::current_exception();
     shared.failed = true;
+    throw;
   }
-  if (helper.joinable()) helper.join();
-  if (!error) error = helperError;
-  if (error) std::rethrow_exception(error);
+  helper.Join();
   Flush(*scratch_);
   shape_.runs = runs_.size();
 }

@@ -30,12 +30,9 @@ RowRouter::RowRouter(SchemaCheck::Form form, std::size_t keep, std::size_t share
 }
 
 RowRouter::~RowRouter() {
-  // Both are told first, so that they stop together.
+  // Both are told first, so that they stop together; each is waited for as it goes.
   for (ShareValidator* validator : {first_.get(), second_.get()}) {
     if (validator != nullptr) validator->queue().Abandon();
-  }
-  for (ShareValidator* validator : {first_.get(), second_.get()}) {
-    if (validator != nullptr) validator->queue().Join();
   }
 }
 

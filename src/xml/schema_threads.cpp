@@ -2,103 +2,77 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
 #include <utility>
 
 namespace ledgerix {
 
-CheckThread::CheckThread() {
+CheckThread::CheckThread() : queue_(kQueued, kBlock + 1024) {
   fill_.reserve(kBlock + 1024);
-  for (std::string& block : ring_) block.reserve(kBlock + 1024);
   reading_.reserve(kBlock + 1024);
 }
 
 CheckThread::~CheckThread() {
   Abandon();
-  Join();
+  // The thread, destroyed first, is waited for.
 }
 
 bool CheckThread::Start(std::function<void()> body, std::string& why) {
-  try {
-    thread_ = std::thread([this, body = std::move(body)] {
+  // The thread reads the document as the writer hands it over, so it cannot wait to be run at
+  // Join: without a thread there is no check, and the queue takes nothing.
+  thread_.emplace([this, body = std::move(body)] {
+    try {
       body();
-      {
-        std::lock_guard lock(mutex_);
-        stopped_ = true;
-      }
-      changed_.notify_all();
-    });
-  } catch (const std::system_error& e) {
-    why = e.what();
-    stopped_ = true;
-    return false;
-  }
-  return true;
+    } catch (...) {
+      queue_.Stop();
+      throw;
+    }
+    queue_.Stop();
+  });
+  if (thread_->OnThread()) return true;
+  why = thread_->StartFailure().message();
+  thread_.reset();
+  queue_.Stop();
+  return false;
 }
 
 void CheckThread::Append(std::string_view bytes) {
   fill_.append(bytes);
-  if (fill_.size() >= kBlock) Push();
+  if (fill_.size() >= kBlock) queue_.Put(fill_);
 }
 
 void CheckThread::HandOver() {
-  if (!fill_.empty()) Push();
-}
-
-// Hands the filled block over, waiting while the queue is full; a thread that stopped reading
-// takes nothing more.
-void CheckThread::Push() {
-  {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return count_ < kQueued || stopped_; });
-    if (!stopped_) {
-      std::swap(fill_, ring_[(first_ + count_) % kQueued]);
-      ++count_;
-    }
-  }
-  changed_.notify_all();
-  fill_.clear();
+  if (!fill_.empty()) queue_.Put(fill_);
 }
 
 void CheckThread::EndRun(RunEnd end) {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(runMutex_);
   run_ = end;
 }
 
 void CheckThread::End() {
   HandOver();
-  {
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-  }
-  changed_.notify_all();
+  queue_.Close();
 }
 
 void CheckThread::Abandon() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard lock(mutex_);
-    abandoned_ = true;
-  }
-  changed_.notify_all();
+  if (thread_) queue_.Abandon();
 }
 
 void CheckThread::Join() {
-  if (thread_.joinable()) thread_.join();
+  if (thread_) thread_->Join();
 }
 
 int CheckThread::Read(char* buffer, int length) {
   if (readOffset_ == reading_.size()) {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return count_ > 0 || ended_ || abandoned_; });
-    if (abandoned_) return -1;
-    if (count_ == 0) return 0;  // ended: the document is complete
-    std::swap(reading_, ring_[first_]);
-    first_ = (first_ + 1) % kQueued;
-    --count_;
-    readOffset_ = 0;
-    lock.unlock();
-    changed_.notify_all();
+    switch (queue_.Take(reading_)) {
+      case concurrency::BlockQueue::Taken::kBlock:
+        readOffset_ = 0;
+        break;
+      case concurrency::BlockQueue::Taken::kEnd:
+        return 0;  // the document is complete
+      case concurrency::BlockQueue::Taken::kAbandoned:
+        return -1;
+    }
   }
   const std::size_t n = std::min(static_cast<std::size_t>(length), reading_.size() - readOffset_);
   std::memcpy(buffer, reading_.data() + readOffset_, n);
@@ -107,13 +81,8 @@ int CheckThread::Read(char* buffer, int length) {
 }
 
 CheckThread::RunEnd CheckThread::Run() {
-  std::lock_guard lock(mutex_);
+  const std::lock_guard lock(runMutex_);
   return run_;
-}
-
-bool CheckThread::Abandoned() {
-  std::lock_guard lock(mutex_);
-  return abandoned_;
 }
 
 void SharedSchema::Publish(CompiledSchema schema) {

@@ -5,24 +5,25 @@
 // of them is handed to the other. Nothing else in the check starts a thread or passes anything
 // between threads.
 
-#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "base/concurrency/beside.h"
+#include "base/concurrency/block_queue.h"
 #include "xml/schema_compile.h"
 
 namespace ledgerix {
 
 // One checking thread and the queue that feeds it. The writer fills a block and hands it over
-// into a ring of a few blocks, waiting only while the ring is full; the blocks' storage is swapped
-// between the writer, the ring and the reader, never allocated per block, so memory stays the
-// same whatever the document's size.
+// into a ring of a few blocks (a BlockQueue), waiting only while the ring is full; the blocks'
+// storage is swapped between the writer, the ring and the reader, never allocated per block, so
+// memory stays the same whatever the document's size.
 class CheckThread {
  public:
   static constexpr std::size_t kBlock = 64 * 1024;  // bytes handed over at a time
@@ -44,7 +45,7 @@ class CheckThread {
   // Runs `body` on a thread of its own; the queue takes nothing more once it returns. False,
   // with the reason in `why`, when no thread can start: the queue then takes nothing.
   bool Start(std::function<void()> body, std::string& why);
-  bool Started() const { return thread_.joinable(); }
+  bool Started() const { return thread_.has_value(); }
 
   // The writer's side. The next bytes, handed over a block at a time.
   void Append(std::string_view bytes);
@@ -56,35 +57,32 @@ class CheckThread {
   void End();
   // The writer gives up: the thread's reading fails at once. No-op when no thread runs.
   void Abandon();
-  // Waits for the thread to end. No-op when no thread runs.
+  // Waits for the thread to end; raises an error that escaped its body. No-op when no thread
+  // runs.
   void Join();
 
   // The checking thread's side. Up to `length` bytes of the document into `buffer`, waiting for
   // them: how many, 0 at the document's end, -1 when the writer gave up.
   int Read(char* buffer, int length);
   RunEnd Run();
-  bool Abandoned();
+  bool Abandoned() const { return queue_.Abandoned(); }
 
  private:
-  void Push();
-
   // The writer's side: bytes not yet handed over, up to one block.
   std::string fill_;
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::array<std::string, kQueued> ring_;  // the blocks handed over and not yet taken
-  std::size_t first_ = 0;                  // the oldest block waiting
-  std::size_t count_ = 0;                  // blocks waiting
-  bool ended_ = false;                     // the writer handed over the last block
-  bool abandoned_ = false;                 // the writer gave up; the check stops
-  bool stopped_ = false;                   // the thread reads no more (finished or failed)
+  concurrency::BlockQueue queue_;
+
+  // Told by the writer, read by the thread at each complaint.
+  std::mutex runMutex_;
   RunEnd run_;
 
   // The checking thread's side.
   std::string reading_;         // the block being read
   std::size_t readOffset_ = 0;  // how much of it is taken
-  std::thread thread_;
+
+  // Last: the thread ends before what it works on goes.
+  std::optional<concurrency::Beside> thread_;
 };
 
 // The compiled schema, made by one checking thread and awaited by the other.

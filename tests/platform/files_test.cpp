@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/concurrency/thread_start.h"
 #include "base/error.h"
 #include "testing/run.h"
 #include "testing/temp_dir.h"
@@ -135,6 +136,28 @@ TEST(AtomicFileLarge, CommittedWholeOrNotAtAll) {
     AtomicFile dropped(dir.text() + u"dropped.xml");
     // Past two steps of 32 MiB, the second given up while it may be under way.
     for (int piece = 0; expected.size() < (std::size_t{70} << 20); ++piece) {
+      const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
+      kept.Write(bytes);
+      dropped.Write(bytes);
+      expected += bytes;
+    }
+    kept.Commit();
+  }
+  EXPECT_THAT(dir.Names(), ElementsAre("kept.xml"));
+  EXPECT_TRUE(ReadFile(dir / "kept.xml") == expected);
+}
+
+// Where no thread starts, a large file is written on the caller's thread, as a small one is:
+// committed whole, or given up without a trace.
+TEST(AtomicFileLarge, WrittenWithoutThreadsWhereNoneStarts) {
+  TempDir dir;
+  const concurrency::RefuseThreads refused;
+  std::string expected;
+  {
+    AtomicFile kept(dir.text() + u"kept.xml");
+    AtomicFile dropped(dir.text() + u"dropped.xml");
+    // Past the size from which a file is written by a thread of its own.
+    for (int piece = 0; expected.size() < (std::size_t{6} << 20); ++piece) {
       const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
       kept.Write(bytes);
       dropped.Write(bytes);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/concurrency/thread_start.h"
 #include "base/unicode.h"
 
 namespace ledgerix {
@@ -294,6 +295,33 @@ TEST(SchemaCheck, BeginningBeyondTheScanIsCheckedByOneThread) {
     EXPECT_EQ(verdict.details[0].row, 6);
     EXPECT_EQ(verdict.details[0].k1, u"6");
   }
+}
+
+// Where no thread starts, the check does not run and says why; where only the second thread
+// cannot start, the first checks the rest alone and the verdict is that of one thread.
+TEST(SchemaCheck, WithoutThreadsTheCheckSaysWhyOrOneThreadChecksTheRest) {
+  std::string doc = Document(6);
+  for (const int k1 : {2, 5}) {
+    const std::string n = std::to_string(k1);
+    doc = Replace(doc, "<K_1>" + n + "</K_1>", "<K_3>FV/" + n + "/2024</K_3>", "<K_3/>");
+  }
+  {
+    const concurrency::RefuseThreads refused;
+    const SchemaVerdict verdict = Check(doc, 4096);
+    EXPECT_FALSE(verdict.checked);
+    EXPECT_EQ(Utf16ToUtf8(verdict.failure).rfind("The check cannot start: ", 0), 0u)
+        << Utf16ToUtf8(verdict.failure);
+  }
+  const std::string one = Described(Check(doc, doc.size(), SchemaCheck::Form::Variant1, 10, 0));
+  SchemaCheck check(SchemaCheck::Form::Variant1, 10, 1);
+  const std::size_t secondRow = doc.find("<PKPIRWiersz", doc.find("<PKPIRWiersz") + 1);
+  check.Write(std::string_view(doc).substr(0, secondRow));
+  {
+    const concurrency::RefuseThreads refused;  // the second thread would start at row 2
+    check.Write(std::string_view(doc).substr(secondRow));
+  }
+  EXPECT_EQ(Described(check.Finish()), one);
+  EXPECT_NE(one.find("row 5"), std::string::npos) << one;
 }
 
 TEST(SchemaCheck, CheckGivenUpMidwayStopsAtOnce) {

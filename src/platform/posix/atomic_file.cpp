@@ -1,15 +1,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 
+#include "base/concurrency/beside.h"
+#include "base/concurrency/block_queue.h"
 #include "base/error.h"
 #include "platform/files.h"
 #include "platform/posix/file_naming.h"
@@ -59,21 +59,21 @@ struct AtomicFile::Impl {
 
   // A large file is written by a thread of its own from kWriterFrom bytes on: the caller hands
   // over blocks through a small queue, so that the write calls and the waits for the disk leave
-  // its thread. The first error of the thread is raised by the caller's next call.
+  // its thread. The first error of the thread is raised by the caller's next call. Where no
+  // thread starts, the caller goes on writing, as for a small file.
   static constexpr std::size_t kSmallBlock = 1 << 16;
   static constexpr std::size_t kLargeBlock = 1 << 18;
   static constexpr off_t kWriterFrom = off_t{4} << 20;
   static constexpr std::size_t kQueued = 4;
   struct Writer {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::array<std::string, kQueued> ring;  // blocks handed over and not yet taken
-    std::size_t first = 0, count = 0;
-    bool ended = false;  // no block follows (or the file is given up: the queue is dropped)
-    int error = 0;
-    std::thread thread;
+    // The writer, which waits for blocks far more than the caller waits for room, is woken
+    // once two are queued, to write both in a go (the end of the queue wakes it too).
+    concurrency::BlockQueue queue{kQueued, kLargeBlock, 2};
+    int error = 0;  // the first error of a write; the thread stops the queue after it
+    std::optional<concurrency::Beside> thread;
   };
   std::unique_ptr<Writer> writer;
+  bool writerTried = false;  // a writer started once, or could not start
 
   // A large file is also made durable in steps while it is written, by a thread of its own:
   // a disk with a volatile cache (a virtual disk's host above all) otherwise holds the whole
@@ -90,7 +90,7 @@ struct AtomicFile::Impl {
     // The first error of a step. It is raised before the commit: the kernel reports a failed
     // writeback to one sync call only, so the final fsync may no longer see it.
     int error = 0;
-    std::thread thread;
+    std::optional<concurrency::Beside> thread;
   };
   std::unique_ptr<Syncer> syncer;
 
@@ -102,21 +102,23 @@ struct AtomicFile::Impl {
     size += static_cast<off_t>(buffer.size());
     buffer.clear();
     WriteBehind();
-    if (size >= kWriterFrom) StartWriter();
+    if (size >= kWriterFrom && !writerTried) StartWriter();
   }
   void StartWriter() {
-    writer = std::make_unique<Writer>();
-    for (std::string& block : writer->ring) block.reserve(kLargeBlock);
+    writerTried = true;
+    // Both threads take their work as it comes, so neither can be left to run at Join. Without
+    // a writer the caller writes on, as for a small file; without the steps the final fsync
+    // makes it all durable at once.
+    auto w = std::make_unique<Writer>();
+    w->thread.emplace([this, ours = w.get()] { WriteBlocks(*ours); });
+    if (!w->thread->OnThread()) return;
+    writer = std::move(w);
     flushAt = kLargeBlock;
     buffer.reserve(kLargeBlock);
-    writer->thread = std::thread([this] { WriteBlocks(); });
-    // Without a thread for the steps, the final fsync does it all, as for a small file.
-    try {
-      auto steps = std::make_unique<Syncer>();
-      steps->thread = std::thread([this, s = steps.get()] { SyncSteps(*s); });
-      syncer = std::move(steps);
-    } catch (const std::system_error&) {
-    }
+    // The writer looks for the syncer only once it is handed a block, after this.
+    auto steps = std::make_unique<Syncer>();
+    steps->thread.emplace([this, s = steps.get()] { SyncSteps(*s); });
+    if (steps->thread->OnThread()) syncer = std::move(steps);
   }
   // The writer's side: asks for a step once the file has grown by kSyncStep since the last.
   void AskSync() {
@@ -157,50 +159,24 @@ struct AtomicFile::Impl {
       syncer->ended = true;
     }
     syncer->changed.notify_all();
-    syncer->thread.join();
+    syncer->thread.reset();
     const int err = syncer->error;
     syncer.reset();
     return err;
   }
-  // The caller's side: queues the buffer, waiting while the queue is full. The writer, which
-  // waits for blocks far more than the caller waits for room, is woken once two are queued, to
-  // write both in a go (the end of the queue wakes it too).
+  // The caller's side: queues the buffer, waiting while the queue is full.
   void HandOver(const std::u16string& target) {
-    Writer& w = *writer;
-    bool wake;
-    {
-      std::unique_lock lock(w.mutex);
-      w.changed.wait(lock, [&] { return w.count < kQueued || w.error != 0; });
-      if (w.error != 0) ThrowSystemError(u"Cannot write", target, w.error);
-      std::swap(buffer, w.ring[(w.first + w.count) % kQueued]);
-      ++w.count;
-      wake = w.count >= 2;
-    }
-    if (wake) w.changed.notify_all();
-    buffer.clear();
+    if (!writer->queue.Put(buffer)) ThrowSystemError(u"Cannot write", target, writer->error);
   }
   // The writer's side: writes the blocks in order until the caller ends the queue.
-  void WriteBlocks() {
-    Writer& w = *writer;
+  void WriteBlocks(Writer& w) {
     std::string block;
     block.reserve(kLargeBlock);
-    for (;;) {
-      {
-        std::unique_lock lock(w.mutex);
-        w.changed.wait(lock, [&] { return w.count > 0 || w.ended; });
-        if (w.count == 0) return;
-        std::swap(block, w.ring[w.first]);
-        w.first = (w.first + 1) % kQueued;
-        --w.count;
-      }
-      w.changed.notify_all();
+    while (w.queue.Take(block) == concurrency::BlockQueue::Taken::kBlock) {
       int err = 0;
       if (!WriteAll(fd, block.data(), block.size(), err)) {
-        {
-          const std::lock_guard lock(w.mutex);
-          w.error = err;
-        }
-        w.changed.notify_all();
+        w.error = err;
+        w.queue.Stop();
         return;
       }
       size += static_cast<off_t>(block.size());
@@ -209,20 +185,21 @@ struct AtomicFile::Impl {
       AskSync();
     }
   }
-  // Waits until the writer has written every block handed over (`drop`: drops those not yet
-  // taken) and ends it. Returns its error, or 0.
-  int StopWriter(bool drop) noexcept {
+  // Waits until the writer has written every block handed over, and ends it. Returns its error,
+  // or 0.
+  int EndWriter() {
     if (!writer) return 0;
-    {
-      const std::lock_guard lock(writer->mutex);
-      writer->ended = true;
-      if (drop) writer->count = 0;
-    }
-    writer->changed.notify_all();
-    writer->thread.join();
+    writer->queue.Close();
+    writer->thread->Join();
     const int err = writer->error;
     writer.reset();
     return err;
+  }
+  // Ends the writer at once, dropping the blocks it has not taken.
+  void DropWriter() noexcept {
+    if (!writer) return;
+    writer->queue.Abandon();
+    writer.reset();
   }
   // Starts the writeback of every whole step written since the last one, and waits for the
   // writeback of what lies more than kWriteBehindLag behind, so that the dirty pages of the file
@@ -255,7 +232,7 @@ struct AtomicFile::Impl {
     if (finished) return;
     if (fd < 0) throw Error(u"File already closed: " + target);
     Flush(target);
-    if (const int err = StopWriter(false); err != 0) ThrowSystemError(u"Cannot write", target, err);
+    if (const int err = EndWriter(); err != 0) ThrowSystemError(u"Cannot write", target, err);
     if (const int err = StopSyncer(); err != 0) ThrowSystemError(u"Cannot write", target, err);
     if (::fsync(fd) != 0) ThrowSystemError(u"Cannot write", target, errno);
     finished = true;
@@ -267,7 +244,7 @@ struct AtomicFile::Impl {
     if (::close(closing) != 0) ThrowSystemError(u"Cannot write", target, errno);
   }
   void Discard() noexcept {
-    StopWriter(true);
+    DropWriter();
     StopSyncer();
     if (fd >= 0) ::close(fd);
     fd = -1;
