@@ -14,8 +14,12 @@ std::string Exact(const Decimal& d) {
   std::string fraction = std::to_string(d.fraction);
   fraction.insert(0, 18 - fraction.size(), '0');
   fraction.erase(fraction.find_last_not_of('0') + 1);
-  return (d.negative ? "-" : "") + std::to_string(d.integer) +
-         (fraction.empty() ? "" : "." + fraction) + (d.sticky ? "+" : "");
+  // Built by appending: GCC 12 at -O3 warns wrongly on a literal added to a temporary text.
+  std::string exact = d.negative ? "-" : "";
+  exact.append(std::to_string(d.integer));
+  if (!fraction.empty()) exact.append(".").append(fraction);
+  if (d.sticky) exact.append("+");
+  return exact;
 }
 
 TEST(ParseNumber, ReadsEveryDigitExactly) {
