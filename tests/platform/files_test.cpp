@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "base/concurrency/thread_start.h"
@@ -127,46 +128,39 @@ TEST(AtomicFileCommitNew, NeverReplacesAndStaysReadyForAnotherName) {
 }
 
 // Large files are written on by a thread of their own, and made durable in steps by another;
-// the bytes, their order and the promise of whole-or-nothing stay those of a small file.
+// the bytes, their order and the promise of whole-or-nothing stay those of a small file. Where
+// no thread starts, the caller writes a large file on as it writes a small one.
 TEST(AtomicFileLarge, CommittedWholeOrNotAtAll) {
-  TempDir dir;
-  std::string expected;
-  {
-    AtomicFile kept(dir.text() + u"kept.xml");
-    AtomicFile dropped(dir.text() + u"dropped.xml");
-    // Past two steps of 32 MiB, the second given up while it may be under way.
-    for (int piece = 0; expected.size() < (std::size_t{70} << 20); ++piece) {
-      const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
-      kept.Write(bytes);
-      dropped.Write(bytes);
-      expected += bytes;
+  const struct {
+    const char* name;
+    bool threads;
+    std::size_t size;
+  } cases[] = {
+      // Past two steps of 32 MiB, the second given up while it may be under way.
+      {"threads", true, std::size_t{70} << 20},
+      // Past the size from which a file is written by a thread of its own.
+      {"no thread", false, std::size_t{6} << 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::optional<concurrency::RefuseThreads> refused;
+    if (!c.threads) refused.emplace();
+    std::string expected;
+    {
+      AtomicFile kept(dir.text() + u"kept.xml");
+      AtomicFile dropped(dir.text() + u"dropped.xml");
+      for (int piece = 0; expected.size() < c.size; ++piece) {
+        const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
+        kept.Write(bytes);
+        dropped.Write(bytes);
+        expected += bytes;
+      }
+      kept.Commit();
     }
-    kept.Commit();
+    EXPECT_THAT(dir.Names(), ElementsAre("kept.xml"));
+    EXPECT_TRUE(ReadFile(dir / "kept.xml") == expected);
   }
-  EXPECT_THAT(dir.Names(), ElementsAre("kept.xml"));
-  EXPECT_TRUE(ReadFile(dir / "kept.xml") == expected);
-}
-
-// Where no thread starts, a large file is written on the caller's thread, as a small one is:
-// committed whole, or given up without a trace.
-TEST(AtomicFileLarge, WrittenWithoutThreadsWhereNoneStarts) {
-  TempDir dir;
-  const concurrency::RefuseThreads refused;
-  std::string expected;
-  {
-    AtomicFile kept(dir.text() + u"kept.xml");
-    AtomicFile dropped(dir.text() + u"dropped.xml");
-    // Past the size from which a file is written by a thread of its own.
-    for (int piece = 0; expected.size() < (std::size_t{6} << 20); ++piece) {
-      const std::string bytes(static_cast<std::size_t>(piece % 5000), static_cast<char>(piece));
-      kept.Write(bytes);
-      dropped.Write(bytes);
-      expected += bytes;
-    }
-    kept.Commit();
-  }
-  EXPECT_THAT(dir.Names(), ElementsAre("kept.xml"));
-  EXPECT_TRUE(ReadFile(dir / "kept.xml") == expected);
 }
 
 #ifdef __linux__
