@@ -1,0 +1,38 @@
+#pragma once
+
+// Looking into a JPK_PKPIR file: its schema check and its own checks in one streaming pass.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jpk/file_check.h"
+
+namespace ledgerix {
+
+struct FileInspection {
+  enum class Outcome {
+    kChecked,        // the document was read to its end; `findings` says what is wrong
+    kUnreadable,     // the file cannot be opened or read; `message` says why
+    kNotWellFormed,  // not well-formed XML; `fault` says where
+    kNotJpk,         // well-formed or not yet known, but its root is no JPK_PKPIR root
+  };
+  Outcome outcome = Outcome::kChecked;
+  std::u16string message;
+  ScanFault fault;
+  FileFacts facts;
+  // The schema's findings first, then the others, each part in document order; at most `keep`.
+  std::vector<FileFinding> findings;
+  std::int64_t schemaFindings = 0;  // how many of each there are in all
+  std::int64_t otherFindings = 0;
+};
+
+// Reads the file at `path` once, in pieces, checking it against the schema of its variant and
+// following it with a FileCheck; keeps at most `keep` findings.
+FileInspection InspectFile(const std::u16string& path, std::size_t keep = 100);
+
+// The lines `--check` prints for it (each ended by "\n"), the verdict last.
+std::u16string CheckReportText(const FileInspection& inspection);
+
+}  // namespace ledgerix
