@@ -32,6 +32,15 @@ struct FileInspection {
 // following it with a FileCheck; keeps at most `keep` findings.
 FileInspection InspectFile(const std::u16string& path, std::size_t keep = 100);
 
+// The exit codes of --check and --summary.
+enum class CheckExit {
+  kClean = 0,       // read to its end, nothing found
+  kFindings = 1,    // read to its end, something found
+  kNotChecked = 2,  // not a JPK_PKPIR file, unreadable or not well-formed (or, for --summary,
+                    // the page could not be written)
+};
+CheckExit ExitOf(const FileInspection& inspection);
+
 // The lines `--check` prints for it (each ended by "\n"), the verdict last.
 std::u16string CheckReportText(const FileInspection& inspection);
 
