@@ -10,17 +10,9 @@
 #include "base/unicode.h"
 #include "xml/schema_compile.h"
 #include "xml/schema_routing.h"
+#include "xml/xml_library.h"
 
 namespace ledgerix {
-
-namespace {
-
-std::string_view View(const xmlChar* text) {
-  return text == nullptr ? std::string_view()
-                         : std::string_view(reinterpret_cast<const char*>(text));
-}
-
-}  // namespace
 
 ShareValidator::ShareValidator(SchemaCheck::Form form, std::size_t keep, int share,
                                std::size_t shareRows, std::shared_ptr<SharedSchema> schema)
@@ -102,12 +94,13 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
                           int, const xmlChar**, int attributeCount, int,
                           const xmlChar** attributes) {
     Safely(context, [&](ShareValidator& v) {
-      v.locator_.StartElement(View(localname));
+      v.locator_.StartElement(XmlView(localname));
       // Attributes come as five pointers each: local name, prefix, URI, value begin, value end.
       for (int i = 0; i < attributeCount; ++i) {
         const xmlChar** a = attributes + 5 * i;
-        v.locator_.Attribute(View(a[0]), std::string_view(reinterpret_cast<const char*>(a[3]),
-                                                          static_cast<std::size_t>(a[4] - a[3])));
+        v.locator_.Attribute(XmlView(a[0]),
+                             std::string_view(reinterpret_cast<const char*>(a[3]),
+                                              static_cast<std::size_t>(a[4] - a[3])));
       }
     });
   };
