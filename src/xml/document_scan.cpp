@@ -78,13 +78,17 @@ struct DocumentScan::Parser {
     }
   }
 
-  // The parser stands at the end of the start tag; the tag holds no "<" but its first, since
-  // none may stand in an attribute value, so the lines it spans are counted back to it.
-  std::int64_t StartLine() const {
+  // The parser stands at the end of the start tag. Unless the line has changed since the last
+  // event, the tag spans no line end; otherwise the lines it spans are counted back to its "<",
+  // the only one in it, since none may stand in an attribute value.
+  std::int64_t StartLine() {
     const xmlParserInput& input = *context->input;
     std::int64_t line = input.line;
-    for (const xmlChar* at = input.cur; at > input.base && *--at != '<';) {
-      if (*at == '\n') --line;
+    if (line != lastLine) {
+      lastLine = line;
+      for (const xmlChar* at = input.cur; at > input.base && *--at != '<';) {
+        if (*at == '\n') --line;
+      }
     }
     return line;
   }
@@ -113,11 +117,14 @@ struct DocumentScan::Parser {
                            const xmlChar* /*uri*/) {
     Parser& p = Of(user);
     --p.depth;
+    p.lastLine = p.context->input->line;
     p.events.EndElement();
   }
 
   static void OnText(void* user, const xmlChar* text, int length) {
-    Of(user).events.Text(
+    Parser& p = Of(user);
+    p.lastLine = p.context->input->line;
+    p.events.Text(
         std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(length)));
   }
 
@@ -210,6 +217,7 @@ struct DocumentScan::Parser {
   bool written = false;        // something besides white space has come
   bool rootSeen = false;       // the root has begun
   std::int64_t depth = 0;      // elements open
+  std::int64_t lastLine = 0;   // the parser's line at the last event
   std::string attributeValue;  // reused from value to value
   xmlEntity standIn{};
   xmlEntity parameterStandIn{};
