@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jpk/check_values.h"  // Grosze, and GroszeText to show one
 #include "xml/document_scan.h"
 
 namespace ledgerix {
@@ -23,9 +24,6 @@ struct FileFinding {
   std::u16string value;    // its text as written (cut when long)
   std::u16string problem;  // what is wrong, in Polish
 };
-
-// An amount in hundredths of a złoty, as the documents write them.
-using Grosze = std::int64_t;
 
 // The total of one amount column over the rows.
 struct ColumnTotal {

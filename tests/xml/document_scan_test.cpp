@@ -212,8 +212,14 @@ TEST(DocumentScan, StaysFaultedOnceAFaultIsFound) {
 std::string Laughs() {
   std::string document = "<!DOCTYPE a [\n<!ENTITY l0 \"lol\">\n";
   for (int level = 1; level <= 9; ++level) {
-    document += "<!ENTITY l" + std::to_string(level) + " \"";
-    for (int i = 0; i < 10; ++i) document += "&l" + std::to_string(level - 1) + ";";
+    document += "<!ENTITY l";
+    document += std::to_string(level);
+    document += " \"";
+    for (int i = 0; i < 10; ++i) {
+      document += "&l";
+      document += std::to_string(level - 1);
+      document += ';';
+    }
     document += "\">\n";
   }
   document += "]>\n<a v=\"&l9;\">";
@@ -229,7 +235,9 @@ TEST(DocumentScan, NeverExpandsEntities) {
   EXPECT_THAT(laughs.lines, ElementsAreArray({"<a {} @13", "@v=", ">"}));
 
   // One large entity referenced many times.
-  std::string blowUp = "<!DOCTYPE a [<!ENTITY big \"" + std::string(100000, 'x') + "\">]><a>";
+  std::string blowUp = "<!DOCTYPE a [<!ENTITY big \"";
+  blowUp.append(100000, 'x');
+  blowUp += "\">]><a>";
   for (int i = 0; i < 20000; ++i) blowUp += "&big;";
   blowUp += "</a>";
   const Outcome repeated = Scan(blowUp, 4096);

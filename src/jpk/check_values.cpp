@@ -1,0 +1,137 @@
+#include "jpk/check_values.h"
+
+#include <limits>
+
+#include "base/calendar.h"
+#include "base/unicode.h"
+
+namespace ledgerix {
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+void AppendDigits(std::u16string& out, std::uint64_t value, int width) {
+  char16_t digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0 || count < width);
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+}  // namespace
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::u16string GroszeText(Grosze amount) {
+  std::u16string text;
+  // The magnitude in unsigned arithmetic, so that the lowest amount has one too.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(amount);
+  if (amount < 0) {
+    text.push_back(u'-');
+    magnitude = ~magnitude + 1;
+  }
+  AppendDigits(text, magnitude / 100, 1);
+  text.push_back(u'.');
+  AppendDigits(text, magnitude % 100, 2);
+  return text;
+}
+
+AmountRead ReadGrosze(std::string_view text, Grosze& out) {
+  text = Trimmed(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return AmountRead::kNotAmount;
+  for (const char c : whole) {
+    if (!IsDigit(c)) return AmountRead::kNotAmount;
+  }
+  for (const char c : fraction) {
+    if (!IsDigit(c)) return AmountRead::kNotAmount;
+  }
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() > 2 || whole.size() + fraction.size() > 18) return AmountRead::kNotAmount;
+
+  // Seventeen whole digits and two decimals fit 64 unsigned bits; more never fit 63.
+  if (whole.size() > 17) return AmountRead::kOutOfRange;
+  std::uint64_t hundredths = 0;
+  for (const char c : whole) hundredths = hundredths * 10 + static_cast<std::uint64_t>(c - '0');
+  for (std::size_t i = 0; i < 2; ++i) {
+    hundredths = hundredths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  }
+  constexpr std::uint64_t kMost = std::numeric_limits<Grosze>::max();
+  if (hundredths > kMost) return AmountRead::kOutOfRange;
+  out = negative ? -static_cast<Grosze>(hundredths) : static_cast<Grosze>(hundredths);
+  return AmountRead::kAmount;
+}
+
+bool ReadWholeNumber(std::string_view text, std::int64_t& out) {
+  text = Trimmed(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (!IsDigit(c) || __builtin_mul_overflow(value, 10, &value) ||
+        __builtin_add_overflow(value, c - '0', &value)) {
+      return false;
+    }
+  }
+  out = value;
+  return true;
+}
+
+bool ReadIsoDate(std::string_view text, IsoDate& out) {
+  text = Trimmed(text);
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const char compact[8] = {text[0], text[1], text[2], text[3], text[5], text[6], text[8], text[9]};
+  IsoDate date;
+  if (!ParseDate(std::string_view(compact, 8), date.year, date.month, date.day)) return false;
+  date.dayNumber = DayNumber(date.year, date.month, date.day);
+  out = date;
+  return true;
+}
+
+std::u16string IsoDateText(const IsoDate& date) {
+  std::u16string text;
+  AppendDigits(text, static_cast<std::uint64_t>(date.year), 4);
+  text.push_back(u'-');
+  AppendDigits(text, static_cast<std::uint64_t>(date.month), 2);
+  text.push_back(u'-');
+  AppendDigits(text, static_cast<std::uint64_t>(date.day), 2);
+  return text;
+}
+
+std::u16string ShownValue(std::string_view utf8, bool longer, std::size_t limit) {
+  std::size_t end = 0;
+  std::size_t characters = 0;
+  while (end < utf8.size() && characters < limit) {
+    ++end;
+    // A character's continuation bytes are 10xxxxxx.
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    ++characters;
+  }
+  std::u16string shown = Utf8ToUtf16(utf8.substr(0, end));
+  if (longer || end < utf8.size()) shown += u'…';
+  return shown;
+}
+
+}  // namespace ledgerix
