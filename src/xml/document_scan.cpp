@@ -247,7 +247,9 @@ DocumentScan::DocumentScan(ScanEvents& events) : parser_(std::make_unique<Parser
     return;
   }
   // Never XML_PARSE_NOENT, XML_PARSE_DTDLOAD or XML_PARSE_HUGE: entities stay unexpanded, no
-  // document type is loaded, and the parser's limits on names, texts and depth hold.
+  // document type is loaded, and the parser's limits on names and values hold. Its depth limit
+  // only guards the tree it builds, which this scan never has it build: the depth is bounded by
+  // OnStartElement.
   xmlCtxtUseOptions(parser_->context, XML_PARSE_NONET);
 }
 
