@@ -10,9 +10,12 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "base/unicode.h"
@@ -139,6 +142,16 @@ RunResult KillProgram(const StartedProgram& started, std::chrono::milliseconds a
   return WaitProgram(started);
 }
 
+RunResult WaitProgramWithin(const StartedProgram& started, std::chrono::milliseconds limit) {
+  const HANDLE process = reinterpret_cast<HANDLE>(started.process);
+  const bool late =
+      ::WaitForSingleObject(process, static_cast<DWORD>(limit.count())) == WAIT_TIMEOUT;
+  if (late) ::TerminateProcess(process, 1);
+  RunResult result = WaitProgram(started);
+  result.timedOut = late;
+  return result;
+}
+
 #else
 
 StartedProgram StartProgram(const std::filesystem::path& program,
@@ -184,11 +197,49 @@ RunResult KillProgram(const StartedProgram& started, std::chrono::milliseconds a
   return WaitProgram(started);
 }
 
+RunResult WaitProgramWithin(const StartedProgram& started, std::chrono::milliseconds limit) {
+  const auto pid = static_cast<pid_t>(started.process);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      RunResult result = WaitProgram(started);
+      result.timedOut = true;
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Collect(started, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
 #endif
 
 RunResult RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                      const std::filesystem::path& workingDirectory) {
   return WaitProgram(StartProgram(program, args, workingDirectory));
+}
+
+std::filesystem::path FindOnPath(const std::string& name) {
+#ifdef _WIN32
+  constexpr char kListSeparator = ';';
+  const std::string file = name + ".exe";
+#else
+  constexpr char kListSeparator = ':';
+  const std::string& file = name;
+#endif
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path ? path : "";
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find(kListSeparator), rest.size());
+    const std::string_view directory = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (directory.empty()) continue;
+    std::error_code error;
+    const std::filesystem::path candidate = std::filesystem::path(directory) / file;
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
 }
 
 unsigned long EndedProcessId() {

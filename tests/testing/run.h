@@ -16,6 +16,7 @@ struct RunResult {
   int exitCode = -1;
   std::string standardOutput;
   std::string standardError;
+  bool timedOut = false;  // killed because it ran longer than it was given
 };
 
 // Runs a program with the arguments in the working directory and waits for it. Its standard
@@ -38,6 +39,11 @@ RunResult WaitProgram(const StartedProgram& started);
 // Windows), unless it has ended by then, and waits for it. The exit code of a killed program is
 // 128 + 9 on Linux, 1 on Windows.
 RunResult KillProgram(const StartedProgram& started, std::chrono::milliseconds after);
+// Waits for a started program to end, but kills it (as KillProgram does) once it has run for
+// `limit`, and then says so in `timedOut`.
+RunResult WaitProgramWithin(const StartedProgram& started, std::chrono::milliseconds limit);
+// The program's path when a directory of PATH holds it (with ".exe" on Windows); empty if none.
+std::filesystem::path FindOnPath(const std::string& name);
 // The id of a process that has ended: a short program started and waited for.
 unsigned long EndedProcessId();
 

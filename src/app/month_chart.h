@@ -1,0 +1,24 @@
+#pragma once
+
+// Revenue against costs month by month: a bar chart as inline SVG for the summary page.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "jpk/file_check.h"
+
+namespace ledgerix {
+
+// At most this many months share one band of the chart; more months take further bands below,
+// on the same scale, so that a bar never gets narrower than a few pixels.
+inline constexpr std::size_t kMonthsPerBand = 60;
+
+// An <svg> element (UTF-8, well-formed XML, no namespace declaration: it is meant to sit inside
+// an HTML page) with one pair of bars per month, revenue ("K_9") left and costs ("K_14") right,
+// each marked class="bar revenue" or class="bar costs" with data-month="YYYY-MM" and a <title>
+// holding its exact amount; a y axis in złoty with round steps and zero within it; a legend that
+// tells the bars apart by fill as well as by colour. Empty when there are no months.
+std::string MonthChartSvg(const std::vector<MonthTotals>& months);
+
+}  // namespace ledgerix
