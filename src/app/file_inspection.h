@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "jpk/file_check.h"
@@ -31,6 +32,8 @@ struct FileInspection {
 // Reads the file at `path` once, in pieces, checking it against the schema of its variant and
 // following it with a FileCheck; keeps at most `keep` findings.
 FileInspection InspectFile(const std::u16string& path, std::size_t keep = 100);
+// The same for a document held in memory.
+FileInspection InspectDocument(std::string_view document, std::size_t keep = 100);
 
 // The exit codes of --check and --summary.
 enum class CheckExit {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/file_commands.h"
 #include "app/report_run.h"
 #include "app/run_context.h"
 #include "app/settings.h"
@@ -59,6 +60,8 @@ dBase III tables into the JPK_PKPIR audit file (XML, form variant 1, 2 or 3, as 
 KPNAGL.dbf says).
 
 Usage: ledgerix LEDGER_DIR STANDARD [SUBDIRECTORY] [TARGET_DIR]
+       ledgerix --check FILE.xml
+       ledgerix --summary FILE.xml PAGE.html
        ledgerix --help | --version
 
   LEDGER_DIR    directory with KPNAGL.dbf, KPPODM1.dbf, KPINFO.dbf, KPWIERSZ.dbf and, for form
@@ -88,6 +91,20 @@ Error numbers of the log:
   }
   text.append(R"(A successful export ends with the entry "Zakonczenie raportowania", error 0.
 
+Looking into a JPK_PKPIR file of form variant 1, 2 or 3 (any program's, edited or not); neither
+command writes a log, and both read the file once, however large, in memory of the same size:
+  --check FILE.xml    checks the file against the schema of its variant (the one the root's
+                      namespace names) and what the schema cannot: LiczbaWierszy and the control
+                      sums, K_9 = K_7 + K_8 and K_14 = K_12 + K_13 in every row, K_1 rising by one
+                      from row to row, every K_2 within DataOd..DataDo; prints a line a finding
+                      (the schema's first), at most 100, then the verdict
+  --summary FILE.xml PAGE.html
+                      the same, and writes a one-page summary (a self-contained HTML page: the
+                      taxpayer, the period, the verdict and findings, the totals of the amount
+                      columns, revenue against costs by month); printable on A4
+  exit code 0: nothing found; 1: findings; 2: not a JPK_PKPIR file, unreadable, not well-formed
+  XML (its line and column are printed), or the page could not be written
+
 The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
 from the files above), and 1 when the log directory cannot be made, an
 old error summary cannot be removed (it would not describe this run), or a failed run's error
@@ -109,6 +126,16 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
     version.append(u" ").append(Utf8ToUtf16(build::kVersion)).append(u"\n");
     platform::WriteStandardOutput(version);
     return 0;
+  }
+
+  if (!parametry.empty() && (parametry[0] == u"--check" || parametry[0] == u"--summary")) {
+    if (parametry[0] == u"--check" && parametry.size() == 2) return RunCheck(parametry[1]);
+    if (parametry[0] == u"--summary" && parametry.size() == 3)
+      return RunSummary(parametry[1], parametry[2]);
+    platform::ShowErrorMessage(kTytulAplikacji,
+                               u"usage: ledgerix --check FILE.xml | ledgerix "
+                               u"--summary FILE.xml PAGE.html");
+    return 2;
   }
 
   std::unique_ptr<TLogFile> log;

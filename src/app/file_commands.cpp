@@ -1,0 +1,52 @@
+#include "app/file_commands.h"
+
+#include "app/file_inspection.h"
+#include "app/summary_page.h"
+#include "base/error.h"
+#include "platform/files.h"
+#include "platform/system.h"
+
+namespace ledgerix {
+
+namespace {
+
+int Code(CheckExit exit) {
+  return static_cast<int>(exit);
+}
+
+// The file's own name, as the page shows it.
+std::u16string FileName(const std::u16string& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !platform::IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
+}  // namespace
+
+int RunCheck(const std::u16string& path) {
+  const FileInspection inspection = InspectFile(path);
+  platform::WriteStandardOutput(CheckReportText(inspection));
+  return Code(ExitOf(inspection));
+}
+
+int RunSummary(const std::u16string& path, const std::u16string& page) {
+  const FileInspection inspection = InspectFile(path);
+  std::u16string text = CheckReportText(inspection);
+  if (inspection.outcome != FileInspection::Outcome::kChecked) {
+    text.append(u"Strona podsumowania nie została zapisana\n");
+    platform::WriteStandardOutput(text);
+    return Code(CheckExit::kNotChecked);
+  }
+  try {
+    platform::WriteFileAtomically(page, SummaryPage(inspection, FileName(path)));
+  } catch (const Error& e) {
+    text.append(u"Strona podsumowania nie została zapisana: ").append(e.message()).append(u"\n");
+    platform::WriteStandardOutput(text);
+    return Code(CheckExit::kNotChecked);
+  }
+  text.append(u"Strona podsumowania: ").append(page).append(u"\n");
+  platform::WriteStandardOutput(text);
+  return Code(ExitOf(inspection));
+}
+
+}  // namespace ledgerix

@@ -1,0 +1,259 @@
+// Looking into a JPK_PKPIR file with --check: the verdict, the findings and the exit code for
+// files as support staff are handed them (edited by hand, cut short, another program's).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/run.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+std::string Golden(const std::string& name) {
+  std::ifstream in(fs::path(LEDGERIX_TESTS_DIR) / "golden" / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  // The golden documents leave the moment of making out, as it changes from run to run.
+  std::string document = bytes.str();
+  const std::string blank = "<DataWytworzeniaJPK></DataWytworzeniaJPK>";
+  const std::size_t at = document.find(blank);
+  if (at != std::string::npos)
+    document.replace(at, blank.size(),
+                     "<DataWytworzeniaJPK>2026-12-01T10:00:00</DataWytworzeniaJPK>");
+  return document;
+}
+
+// The document with the first occurrence of each `from` replaced by its `to`.
+struct Edit {
+  std::string from, to;
+};
+std::string Edited(std::string bytes, const std::vector<Edit>& edits) {
+  for (const Edit& e : edits) {
+    const std::size_t at = bytes.find(e.from);
+    EXPECT_NE(at, std::string::npos) << e.from;
+    if (at != std::string::npos) bytes.replace(at, e.from.size(), e.to);
+  }
+  return bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+RunResult Check(const TempDir& dir, const std::string& file) {
+  return RunProgram(LEDGERIX_BINARY, {"--check", file}, dir.path());
+}
+
+TEST(CheckCommand, FindingsAndExitCodes) {
+  const std::string v2 = Golden("variant2.xml");
+  const std::string v3 = Golden("variant3.xml");
+  const struct Case {
+    const char* name;
+    std::string document;
+    int exitCode;
+    // The lines printed, the verdict last; each expected line is the beginning of its line.
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"variant 1",
+       Golden("variant1.xml"),
+       0,
+       {"Wynik: JPK_PKPIR, 6 wierszy: zgodny ze schematem, sumy kontrolne i rachunki się "
+        "zgadzają"}},
+      {"variant 2",
+       v2,
+       0,
+       {"Wynik: JPK_PKPIR (2), 6 wierszy: zgodny ze schematem, sumy kontrolne i rachunki się "
+        "zgadzają"}},
+      {"variant 3", v3, 0, {"Wynik: JPK_PKPIR (3), "}},
+      {"variant 3, a company", Golden("variant3_company.xml"), 0, {"Wynik: JPK_PKPIR (3), "}},
+      {"a revenue that is not the sum of its parts, and the control sum with it",
+       Edited(v2, {{"<K_9>6987.70</K_9>", "<K_9>6987.71</K_9>"}}),
+       1,
+       {"Wiersz K_1 1, linia 54: K_9 = \"6987.71\": K_9 różni się od K_7 + K_8 = 6987.70",
+        "Linia 149: SumaPrzychodow = \"124610.02\": suma K_9 wierszy to 124610.03",
+        "Wynik: JPK_PKPIR (2): 2 niezgodności (ze schematem: 0, w sumach i rachunkach: 2)"}},
+      {"costs that are not the sum of their parts",
+       Edited(v2, {{"<K_12>1804.43</K_12>", "<K_12>1804.42</K_12>"}}),
+       1,
+       {"Wiersz K_1 4, linia 110: K_14 = \"1804.43\": K_14 różni się od K_12 + K_13 = 1804.42",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność"}},
+      {"a row count that is wrong",
+       Edited(v2, {{"<LiczbaWierszy>6<", "<LiczbaWierszy>7<"}}),
+       1,
+       {"Linia 148: LiczbaWierszy = \"7\": liczba wierszy to 6", "Wynik: "}},
+      {"a gap in the numbering",
+       Edited(v2, {{"<K_1>3</K_1>", "<K_1>4</K_1>"}}),
+       1,
+       {"Wiersz K_1 4, linia 80: K_1 = \"4\": ", "Wiersz K_1 4, linia 97: K_1 = \"4\": ",
+        "Wynik: "}},
+      {"a row dated outside the period",
+       Edited(v2, {{"<K_2>2024-01-11</K_2>", "<K_2>2024-02-11</K_2>"}}),
+       1,
+       {"Wiersz K_1 3, linia 81: K_2 = \"2024-02-11\": ", "Wynik: "}},
+      {"a period that ends before it begins",
+       Edited(v2, {{"<DataDo>2024-01-31<", "<DataDo>2023-12-31<"}}),
+       1,
+       {"Linia 9: DataDo = \"2023-12-31\": DataOd 2024-01-01 jest późniejsza niż DataDo",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność"}},
+      {"an amount the schema refuses comes first, and no sum is claimed from it",
+       Edited(v2, {{"<K_7>6987.70</K_7>", "<K_7>abc</K_7>"}}),
+       1,
+       {"Wiersz K_1 1, linia 52: K_7 = \"abc\": niezgodność ze schematem: ",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność (ze schematem: 1, w sumach i rachunkach: 0)"}},
+      {"a revenue of 18 digits, which the schema allows",
+       Edited(v2, {{"<K_9>6987.70</K_9>", "<K_9>9999999999999999.99</K_9>"}}),
+       1,
+       {"Wiersz K_1 1, linia 54: K_9 = \"9999999999999999.99\": K_9 różni się od K_7 + K_8 = "
+        "6987.70",
+        "Linia 149: SumaPrzychodow = \"124610.02\": suma K_9 wierszy to 10000000000117622.31",
+        "Wynik: JPK_PKPIR (2): 2 niezgodności"}},
+      {"a date outside the schema",
+       Edited(v2, {{"<K_2>2024-01-11</K_2>", "<K_2>2099-01-11</K_2>"}}),
+       1,
+       {"Wiersz K_1 3, linia 81: K_2 = \"2099-01-11\": niezgodność ze schematem: ",
+        "Wiersz K_1 3, linia 81: K_2 = \"2099-01-11\": data spoza okresu 2024-01-01..2024-01-31",
+        "Wynik: JPK_PKPIR (2): 2 niezgodności (ze schematem: 1, w sumach i rachunkach: 1)"}},
+      {"not XML",
+       "this is no XML at all\n",
+       2,
+       {"Plik nie jest poprawnym dokumentem XML: linia 1, kolumna ",
+        "Wynik: plik nie został sprawdzony"}},
+      {"cut short",
+       v2.substr(0, v2.size() / 2),
+       2,
+       {"Plik nie jest poprawnym dokumentem XML: linia ", "Wynik: plik nie został sprawdzony"}},
+      {"an empty file", "", 2, {"Plik nie jest poprawnym dokumentem XML: ", "Wynik: "}},
+      {"another document",
+       "<?xml version=\"1.0\"?>\n<Faktura xmlns=\"urn:x\"><a/></Faktura>\n",
+       2,
+       {"Plik nie jest dokumentem JPK_PKPIR: element główny {urn:x}Faktura",
+        "Wynik: plik nie został sprawdzony"}},
+      {"JPK of another structure",
+       Edited(v2,
+              {{"http://jpk.mf.gov.pl/wzor/2016/10/26/10262/", "http://jpk.mf.gov.pl/wzor/x/"}}),
+       2,
+       {"Plik nie jest dokumentem JPK_PKPIR: element główny {http://jpk.mf.gov.pl/wzor/x/}JPK",
+        "Wynik: plik nie został sprawdzony"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.WriteFile("plik.xml", c.document);
+    const RunResult result = Check(dir, "plik.xml");
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_EQ(result.standardError, "");
+    const std::vector<std::string> lines = Lines(result.standardOutput);
+    ASSERT_EQ(lines.size(), c.lines.size()) << result.standardOutput;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i] << "\n  expected: " << c.lines[i];
+    // Nothing is written beside the file: no log, no summary.
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"plik.xml"});
+  }
+}
+
+TEST(CheckCommand, FindingsBeyondAHundredAreCounted) {
+  // Every row's K_9 off by a grosz: 150 rows, 150 findings and the control sum.
+  std::string rows;
+  std::string document = Golden("variant2.xml");
+  const std::size_t first = document.find("  <PKPIRWiersz");
+  const std::size_t end = document.find("  <PKPIRCtrl>");
+  for (int k = 1; k <= 150; ++k) {
+    rows.append("  <PKPIRWiersz typ=\"G\">\n    <K_1>").append(std::to_string(k));
+    rows.append(
+        "</K_1>\n    <K_2>2024-01-05</K_2>\n    <K_3>F</K_3>\n    <K_4>A</K_4>\n    <K_5>B");
+    rows.append(
+        "</K_5>\n    <K_6>C</K_6>\n    <K_7>1.00</K_7>\n    <K_8>0.00</K_8>\n    <K_9>1.01");
+    rows.append("</K_9>\n    <K_10>0.00</K_10>\n    <K_11>0.00</K_11>\n    <K_12>0.00</K_12>\n");
+    rows.append("    <K_13>0.00</K_13>\n    <K_14>0.00</K_14>\n    <K_15>0.00</K_15>\n");
+    rows.append("  </PKPIRWiersz>\n");
+  }
+  document.replace(first, end - first, rows);
+  document = Edited(document, {{"<LiczbaWierszy>6<", "<LiczbaWierszy>150<"},
+                               {"<SumaPrzychodow>124610.02<", "<SumaPrzychodow>151.50<"}});
+  const TempDir dir;
+  dir.WriteFile("plik.xml", document);
+  const RunResult result = Check(dir, "plik.xml");
+  EXPECT_EQ(result.exitCode, 1);
+  const std::vector<std::string> lines = Lines(result.standardOutput);
+  ASSERT_EQ(lines.size(), 102u) << result.standardOutput;
+  EXPECT_TRUE(lines[0].starts_with("Wiersz K_1 1, linia ")) << lines[0];
+  EXPECT_TRUE(lines[99].starts_with("Wiersz K_1 100, linia ")) << lines[99];
+  EXPECT_EQ(lines[100], "… i jeszcze 50 niezgodności");
+  EXPECT_TRUE(lines[101].starts_with("Wynik: JPK_PKPIR (2): 150 niezgodności")) << lines[101];
+}
+
+TEST(CheckCommand, FilesThatCannotBeCheckedSayWhy) {
+  const TempDir dir;
+  dir.MakeDir("katalog");
+  // A file of 2 GB whose content stops being XML early: the verdict comes at once, the file is
+  // not read whole.
+  {
+    std::ofstream big(dir / "duzy.xml", std::ios::binary);
+    big << "<?xml version=\"1.0\"?>\n<JPK xmlns=\"http://jpk.mf.gov.pl/wzor/2016/10/26/10262/\">";
+  }
+  fs::resize_file(dir / "duzy.xml", std::uintmax_t{2} << 30);
+  const struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string output;  // the beginning of standard output
+  } cases[] = {
+      {{"--check", "brak.xml"}, 2, "Nie można sprawdzić pliku: nie można otworzyć pliku"},
+      {{"--check", "katalog"}, 2, "Nie można sprawdzić pliku: nie można otworzyć pliku"},
+      {{"--check", "duzy.xml"}, 2, "Plik nie jest poprawnym dokumentem XML: linia 2, kolumna "},
+      {{"--check"}, 2, ""},
+      {{"--check", "a.xml", "b.xml"}, 2, ""},
+      {{"--summary", "a.xml"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const RunResult result = RunProgram(LEDGERIX_BINARY, c.args, dir.path());
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    EXPECT_TRUE(result.standardOutput.starts_with(c.output)) << result.standardOutput;
+    if (c.output.empty()) {
+      EXPECT_NE(result.standardError.find("usage:"), std::string::npos);
+    }
+  }
+}
+
+// The documents the demo's ledgers give, of every variant, are found clean.
+TEST(CheckCommand, ExportedDocumentsOfEveryVariantAreClean) {
+  const struct Case {
+    const char* variant;
+    bool company;
+  } cases[] = {{"1", false}, {"2", false}, {"3", false}, {"3", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variant) + (c.company ? " company" : ""));
+    const TempDir dir;
+    dir.MakeDir("logs");
+    std::vector<std::string> args = {"ledger",     "--variant", c.variant,   "--rows", "40",
+                                     "--standard", "2",         "--deleted", "3",      "--varied"};
+    if (c.company) args.push_back("--company");
+    ASSERT_EQ(RunProgram(LEDGERIX_MKLEDGER, args, dir.path()).exitCode, 0);
+    // A copy of the converter, so that the export's run log stays in the test's directory.
+    const fs::path exe = testing_support::InstallConverter(dir.path());
+    const RunResult run =
+        RunProgram(exe, {(dir / "ledger").string(), "2", "demo", "out"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.standardError;
+    const fs::path xml = dir / "out" / "demo" / "JPKKP_demo_001.xml";
+    ASSERT_TRUE(fs::exists(xml));
+    const RunResult result = Check(dir, xml.string());
+    EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+    EXPECT_EQ(Lines(result.standardOutput).size(), 1u) << result.standardOutput;
+  }
+}
+
+}  // namespace
+}  // namespace ledgerix

@@ -1,0 +1,108 @@
+// The summary page of a file, written by --summary: whole or not at all, with the check's verdict
+// and exit code, and shown by a real browser as the file's figures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/browser.h"
+#include "testing/run.h"
+#include "testing/temp_dir.h"
+
+namespace ledgerix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunProgram;
+using testing_support::RunResult;
+using testing_support::TempDir;
+
+// The golden document of variant 2 with a moment of making (the golden files leave it out), and
+// `from` replaced by `to` when given.
+std::string Document(const std::string& from = "", const std::string& to = "") {
+  std::string document = ReadFile(fs::path(LEDGERIX_TESTS_DIR) / "golden" / "variant2.xml");
+  const std::vector<std::pair<std::string, std::string>> edits = {
+      {"<DataWytworzeniaJPK></DataWytworzeniaJPK>",
+       "<DataWytworzeniaJPK>2026-12-01T10:00:00</DataWytworzeniaJPK>"},
+      {from, to}};
+  for (const auto& [a, b] : edits) {
+    if (a.empty()) continue;
+    const std::size_t at = document.find(a);
+    EXPECT_NE(at, std::string::npos) << a;
+    if (at != std::string::npos) document.replace(at, a.size(), b);
+  }
+  return document;
+}
+
+// The page shows this total of SumaPrzychodow's column as the summary writes amounts.
+const std::string kRevenueTotal = "124\u00A0610,02\u00A0zł";
+
+TEST(SummaryCommand, WritesThePageWholeOrNotAtAll) {
+  const struct Case {
+    const char* name;
+    std::string document;
+    std::string page;  // where the page goes
+    int exitCode;
+    bool written;
+    std::string shown;  // a text of the page, when written
+  } cases[] = {
+      {"a clean document", Document(), "strona.html", 0, true, kRevenueTotal},
+      {"a document with findings", Document("<K_9>6987.70</K_9>", "<K_9>6987.71</K_9>"),
+       "strona.html", 1, true, "K_9 różni się od K_7 + K_8"},
+      {"a file that is no XML keeps the old page", "to nie jest XML", "strona.html", 2, false, ""},
+      {"a directory that does not exist", Document(), "brak/strona.html", 2, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.WriteFile("plik.xml", c.document);
+    dir.WriteFile("strona.html", "OLD");
+    const RunResult result =
+        RunProgram(LEDGERIX_BINARY, {"--summary", "plik.xml", c.page}, dir.path());
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.standardOutput;
+    EXPECT_EQ(result.standardError, "");
+    const std::string page = ReadFile(dir / "strona.html");
+    if (c.written) {
+      EXPECT_TRUE(page.starts_with("<!DOCTYPE html>")) << page.substr(0, 100);
+      EXPECT_NE(page.find(c.shown), std::string::npos);
+      EXPECT_NE(result.standardOutput.find("Strona podsumowania: " + c.page), std::string::npos);
+    } else {
+      EXPECT_EQ(page, "OLD");
+      EXPECT_NE(result.standardOutput.find("Strona podsumowania nie została zapisana"),
+                std::string::npos)
+          << result.standardOutput;
+    }
+    // Nothing else is left beside them: no temporary file, no log.
+    EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plik.xml", "strona.html"}));
+  }
+}
+
+// The page of an exported document, in a real browser: the control sum's total and the month's
+// pair of bars are what it shows.
+TEST(SummaryCommandBrowserTest, ABrowserShowsTheFilesFigures) {
+  const fs::path browser = testing_support::BrowserPath();
+  if (browser.empty()) GTEST_SKIP() << "chromium is not installed (it is in the Linux build)";
+  const TempDir dir;
+  dir.WriteFile("plik.xml", Document());
+  ASSERT_EQ(
+      RunProgram(LEDGERIX_BINARY, {"--summary", "plik.xml", "strona.html"}, dir.path()).exitCode,
+      0);
+  const RunResult shown = testing_support::RunBrowser(
+      browser, {"--dump-dom", testing_support::FileUrl(dir / "strona.html")}, dir);
+  ASSERT_FALSE(shown.timedOut);
+  EXPECT_EQ(testing_support::PageComplaints(shown.standardError), std::vector<std::string>{});
+  std::string dom = shown.standardOutput;
+  for (std::size_t at = dom.find("&nbsp;"); at != std::string::npos; at = dom.find("&nbsp;", at))
+    dom.replace(at, 6, "\u00A0");
+  EXPECT_NE(dom.find(kRevenueTotal), std::string::npos);
+  EXPECT_NE(dom.find("class=\"bar revenue\" data-month=\"2024-01\""), std::string::npos);
+  EXPECT_NE(dom.find("class=\"bar costs\" data-month=\"2024-01\""), std::string::npos);
+  EXPECT_EQ(dom.find("data-month=\"2024-02\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ledgerix
