@@ -26,6 +26,15 @@ struct DocumentScan::Parser {
       context->myDoc = nullptr;
       xmlFreeParserCtxt(context);
     }
+    Renew(standIn);
+    Renew(parameterStandIn);
+  }
+
+  // A stand-in starts afresh. The parser, declaring an entity, may hand the stand-in it was
+  // given the declaration's raw text to keep (as it would a real entity's), which is freed here.
+  static void Renew(xmlEntity& entity) {
+    if (entity.orig != nullptr) xmlFree(const_cast<xmlChar*>(entity.orig));
+    entity = xmlEntity{};
   }
 
   void Fail(std::int64_t line, std::int64_t column, std::string_view message) {
@@ -175,7 +184,7 @@ struct DocumentScan::Parser {
     if (p.context->myDoc == nullptr) return nullptr;
     declared = xmlGetDocEntity(p.context->myDoc, name);
     if (declared == nullptr || declared->etype != XML_INTERNAL_GENERAL_ENTITY) return declared;
-    p.standIn = xmlEntity{};
+    Renew(p.standIn);
     p.standIn.type = XML_ENTITY_DECL;
     p.standIn.name = declared->name;
     p.standIn.content = declared->content;
@@ -199,7 +208,7 @@ struct DocumentScan::Parser {
     const xmlEntity* declared = xmlGetParameterEntity(p.context->myDoc, name);
     if (declared == nullptr) return nullptr;
     p.context->hasPErefs = 1;
-    p.parameterStandIn = xmlEntity{};
+    Renew(p.parameterStandIn);
     p.parameterStandIn.type = XML_ENTITY_DECL;
     p.parameterStandIn.name = declared->name;
     p.parameterStandIn.etype = XML_EXTERNAL_PARAMETER_ENTITY;

@@ -82,8 +82,11 @@ struct Document {
         if (!value) continue;
         xml += "<" + name + ">" + *value + "</" + name + ">\n";
         Grosze amount = 0;
-        if (name == "K_9" && ReadGrosze(*value, amount) == AmountRead::kAmount) sum += amount;
-        if (name == "K_9A" && ReadGrosze(*value, amount) == AmountRead::kAmount) sum2 += amount;
+        // A sum that leaves 64 bits is no control sum a case relies on: it wraps.
+        if (name == "K_9" && ReadGrosze(*value, amount) == AmountRead::kAmount)
+          __builtin_add_overflow(sum, amount, &sum);
+        if (name == "K_9A" && ReadGrosze(*value, amount) == AmountRead::kAmount)
+          __builtin_add_overflow(sum2, amount, &sum2);
       }
       xml += "</PKPIRWiersz>\n";
     }
