@@ -37,6 +37,14 @@ int RunSummary(const std::u16string& path, const std::u16string& page) {
     platform::WriteStandardOutput(text);
     return Code(CheckExit::kNotChecked);
   }
+  // The page would take the file's place.
+  if (platform::SameFile(path, page)) {
+    text.append(u"Strona podsumowania nie została zapisana: ")
+        .append(page)
+        .append(u" to sprawdzany plik\n");
+    platform::WriteStandardOutput(text);
+    return Code(CheckExit::kNotChecked);
+  }
   try {
     platform::WriteFileAtomically(page, SummaryPage(inspection, FileName(path)));
   } catch (const Error& e) {

@@ -32,6 +32,9 @@ bool DirectoryExists(const std::u16string& path);
 // Creates one directory level. Returns false when it cannot be created.
 bool CreateDirectoryLevel(const std::u16string& path);
 bool FileExists(const std::u16string& path);
+// True when both paths name the same existing file, under whatever names (a hard link, "..", a
+// different letter case where the system ignores it); false when either names nothing.
+bool SameFile(const std::u16string& a, const std::u16string& b);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(const std::u16string& path);
 // The directory of the running executable, ending in the separator.

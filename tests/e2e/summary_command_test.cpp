@@ -55,6 +55,7 @@ TEST(SummaryCommand, WritesThePageWholeOrNotAtAll) {
        "strona.html", 1, true, "K_9 różni się od K_7 + K_8"},
       {"a file that is no XML keeps the old page", "to nie jest XML", "strona.html", 2, false, ""},
       {"a directory that does not exist", Document(), "brak/strona.html", 2, false, ""},
+      {"the file looked into, named otherwise", Document(), "./plik.xml", 2, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,6 +67,7 @@ TEST(SummaryCommand, WritesThePageWholeOrNotAtAll) {
     EXPECT_EQ(result.exitCode, c.exitCode) << result.standardOutput;
     EXPECT_EQ(result.standardError, "");
     const std::string page = ReadFile(dir / "strona.html");
+    EXPECT_EQ(ReadFile(dir / "plik.xml"), c.document);
     if (c.written) {
       EXPECT_TRUE(page.starts_with("<!DOCTYPE html>")) << page.substr(0, 100);
       EXPECT_NE(page.find(c.shown), std::string::npos);

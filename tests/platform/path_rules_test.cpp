@@ -104,6 +104,21 @@ TEST(PathRules, LetterCaseOfNames) {
   EXPECT_TRUE(RemoveFile(dir.text() + u"żółw.txt"));  // gone already
 }
 
+TEST(PathRules, SameFileUnderOtherNames) {
+  testing_support::TempDir dir;
+  dir.WriteFile("a.txt", "x");
+  dir.WriteFile("b.txt", "x");
+  ASSERT_TRUE(CreateDirectoryLevel(dir.text() + u"d"));
+  const std::u16string a = dir.text() + u"a.txt";
+  EXPECT_TRUE(SameFile(a, a));
+  EXPECT_TRUE(SameFile(a, dir.text() + u"d" + kSep + u".." + kSep + u"." + kSep + u"a.txt"));
+  EXPECT_EQ(SameFile(a, dir.text() + u"A.TXT"), kWindows);
+  EXPECT_FALSE(SameFile(a, dir.text() + u"b.txt"));  // the same bytes in another file
+  EXPECT_FALSE(SameFile(a, dir.text() + u"c.txt"));  // none
+  EXPECT_FALSE(SameFile(dir.text() + u"c.txt", dir.text() + u"c.txt"));
+  EXPECT_FALSE(SameFile(a, u""));
+}
+
 TEST(PathRules, ExecutableDirectoryEndsInTheSeparator) {
   const std::u16string directory = ExecutableDirectory();
   ASSERT_FALSE(directory.empty());

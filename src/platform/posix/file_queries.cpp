@@ -37,6 +37,14 @@ bool FileExists(const std::u16string& path) {
   return ::stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool SameFile(const std::u16string& a, const std::u16string& b) {
+  if (a.empty() || b.empty() || StartsAsNetworkPath(a) || StartsAsNetworkPath(b)) return false;
+  struct stat sa;
+  struct stat sb;
+  return ::stat(NativePath(a).c_str(), &sa) == 0 && ::stat(NativePath(b).c_str(), &sb) == 0 &&
+         sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool RemoveFile(const std::u16string& path) {
   if (!FileExists(path)) return true;
   ::unlink(NativePath(path).c_str());
