@@ -1,8 +1,8 @@
 // Looking into a file against the schema check alone, on the same document (named by
 // LEDGERIX_BENCH_DOCUMENT): the schema check as a run does it (the document's bytes handed over
-// in pieces, two validating threads), --check (that, with the file's own checks beside it) and
-// --summary (that, with the page written). Run with repetitions interleaved, so that each figure
-// meets the same machine.
+// in pieces, two validating threads), --check (that, with the file's own checks following the
+// validators) and --summary (that, with the page written). Run with repetitions interleaved, so
+// that each figure meets the same machine.
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 #include "app/file_inspection.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -64,9 +65,43 @@ SchemaCheck::Form FormOf(int variant) {
   return variant == 3 ? SchemaCheck::Form::Variant3 : SchemaCheck::Form::Variant2;
 }
 
+// The root of a document: its name, and the variant its namespace names. The scan that finds it
+// stops there; the validators parse the rest.
+class RootProbe : public ScanEvents {
+ public:
+  void StartElement(std::string_view localName, std::string_view nameSpace, std::int64_t) override {
+    if (seen_) return;
+    seen_ = true;
+    std::string name(1, '{');
+    name.append(nameSpace).append(1, '}').append(localName);
+    facts_.rootName = Utf8ToUtf16(name);
+    facts_.variant = localName == "JPK" ? VariantOfNamespace(nameSpace) : 0;
+  }
+  void Attribute(std::string_view, std::string_view) override {}
+  void Text(std::string_view) override {}
+  void EndElement() override {}
+
+  bool seen() const { return seen_; }
+  const FileFacts& facts() const { return facts_; }
+
+ private:
+  bool seen_ = false;
+  FileFacts facts_;
+};
+
+// Follows nothing: a scan only for whether the document is well-formed.
+class NoEvents : public ScanEvents {
+ public:
+  void StartElement(std::string_view, std::string_view, std::int64_t) override {}
+  void Attribute(std::string_view, std::string_view) override {}
+  void Text(std::string_view) override {}
+  void EndElement() override {}
+};
+
 FileFinding FromComplaint(SchemaViolation&& v, std::int64_t line) {
   FileFinding f;
   f.line = line;
+  f.section = std::move(v.section);
   f.row = v.row;
   f.k1 = std::move(v.k1);
   f.element = std::move(v.element);
@@ -76,37 +111,88 @@ FileFinding FromComplaint(SchemaViolation&& v, std::int64_t line) {
   return f;
 }
 
-// The lines of the complaints: a second scan, as far as the last of them.
-std::vector<std::int64_t> LinesOf(const std::vector<SchemaViolation>& complaints, Source& source,
-                                  std::vector<char>& buffer) {
-  ComplaintLines lines(complaints);
-  DocumentScan scan(lines);
+// Hands each event to both.
+class BothEvents : public ScanEvents {
+ public:
+  BothEvents(ScanEvents& a, ScanEvents& b) : a_(a), b_(b) {}
+  void StartElement(std::string_view name, std::string_view ns, std::int64_t line) override {
+    a_.StartElement(name, ns, line);
+    b_.StartElement(name, ns, line);
+  }
+  void Attribute(std::string_view name, std::string_view value) override {
+    a_.Attribute(name, value);
+    b_.Attribute(name, value);
+  }
+  void Text(std::string_view text) override {
+    a_.Text(text);
+    b_.Text(text);
+  }
+  void EndElement() override {
+    a_.EndElement();
+    b_.EndElement();
+  }
+
+ private:
+  ScanEvents& a_;
+  ScanEvents& b_;
+};
+
+// Reads the document again from its start into `events` until `done` says so or it ends;
+// false when it is not well-formed.
+template <class Done>
+bool ScanAgain(Source& source, std::vector<char>& buffer, DocumentScan& scan, Done done) {
   std::uint64_t offset = 0;
   std::size_t got = 0;
-  while (!lines.done() && source.Read(offset, buffer.data(), buffer.size(), got) && got > 0) {
+  while (!done() && source.Read(offset, buffer.data(), buffer.size(), got) && got > 0) {
     offset += got;
-    if (!scan.Write(std::string_view(buffer.data(), got))) break;
+    if (!scan.Write(std::string_view(buffer.data(), got))) return false;
   }
-  if (!lines.done()) scan.Finish();
-  return lines.lines();
+  return done() || scan.Finish();
+}
+
+// The lines of the findings kept: one more scan, as far as the last of them. The validators
+// name where a finding lies by its section, row and element, not by line, since each sees only
+// its share of the rows; the two kinds of findings are each in document order.
+void FindLines(std::vector<SchemaViolation>& complaints, std::vector<FileFinding>& findings,
+               Source& source, std::vector<char>& buffer) {
+  std::vector<SchemaViolation> places(findings.size());
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    places[i].section = findings[i].section;
+    places[i].row = findings[i].row;
+    places[i].element = findings[i].element;
+  }
+  ComplaintLines complaintLines(complaints);
+  ComplaintLines findingLines(places);
+  BothEvents both(complaintLines, findingLines);
+  DocumentScan scan(both);
+  ScanAgain(source, buffer, scan, [&] { return complaintLines.done() && findingLines.done(); });
+  for (std::size_t i = 0; i < findings.size(); ++i) findings[i].line = findingLines.lines()[i];
+  std::vector<FileFinding> all;
+  all.reserve(complaints.size() + findings.size());
+  for (std::size_t i = 0; i < complaints.size(); ++i)
+    all.push_back(FromComplaint(std::move(complaints[i]), complaintLines.lines()[i]));
+  for (FileFinding& f : findings) all.push_back(std::move(f));
+  findings = std::move(all);
 }
 
 FileInspection Inspect(Source& source, std::size_t keep) {
   FileInspection out;
+  RootProbe probe;
+  DocumentScan scan(probe);
+  // The check follows the validators on their threads: it outlives the schema check.
   FileCheck check(keep);
-  DocumentScan scan(check);
   std::unique_ptr<SchemaCheck> schema;
   std::string beginning;  // the bytes before the root was known
   std::vector<char> buffer(kPiece);
 
   const auto notJpk = [&] {
     out.outcome = FileInspection::Outcome::kNotJpk;
-    out.facts = check.facts();
+    out.facts = probe.facts();
     return out;
   };
-  const auto notWellFormed = [&] {
+  const auto notWellFormed = [&](const ScanFault& fault) {
     out.outcome = FileInspection::Outcome::kNotWellFormed;
-    out.fault = scan.fault();
+    out.fault = fault;
     return out;
   };
 
@@ -121,13 +207,17 @@ FileInspection Inspect(Source& source, std::size_t keep) {
     if (got == 0) break;
     offset += got;
     const std::string_view bytes(buffer.data(), got);
-    const bool wellFormed = scan.Write(bytes);
-    if (check.RootSeen() && check.facts().variant == 0) return notJpk();
-    if (!wellFormed) return notWellFormed();
     if (schema) {
       schema->Write(bytes);
-    } else if (check.RootSeen()) {
-      schema = std::make_unique<SchemaCheck>(FormOf(check.facts().variant), keep);
+      continue;
+    }
+    const bool wellFormed = scan.Write(bytes);
+    if (probe.seen() && probe.facts().variant == 0) return notJpk();
+    if (!wellFormed) return notWellFormed(scan.fault());
+    if (probe.seen()) {
+      schema = std::make_unique<SchemaCheck>(FormOf(probe.facts().variant), keep,
+                                             SchemaCheck::kShareRows,
+                                             std::array{&check.follower(0), &check.follower(1)});
       schema->Write(beginning);
       beginning = std::string();
       schema->Write(bytes);
@@ -137,12 +227,13 @@ FileInspection Inspect(Source& source, std::size_t keep) {
       beginning.append(bytes);
     }
   }
-  const bool wellFormed = scan.Finish();
-  if (check.RootSeen() && check.facts().variant == 0) return notJpk();
-  if (!wellFormed) return notWellFormed();
-  if (!schema) return notJpk();  // well-formed without a root cannot be; kept for safety
+  if (!schema) {
+    const bool wellFormed = scan.Finish();
+    if (probe.seen() && probe.facts().variant == 0) return notJpk();
+    if (!wellFormed) return notWellFormed(scan.fault());
+    return notJpk();  // well-formed without a root cannot be; kept for safety
+  }
 
-  check.Finish();
   SchemaVerdict verdict = schema->Finish();
   schema.reset();
   if (!verdict.checked) {
@@ -150,20 +241,25 @@ FileInspection Inspect(Source& source, std::size_t keep) {
     out.message = u"sprawdzenie zgodności ze schematem nie powiodło się: " + verdict.failure;
     return out;
   }
+  if (!verdict.wellFormed) {
+    // Where the fault lies in the document, not in what a validator was given.
+    NoEvents none;
+    DocumentScan again(none);
+    if (!ScanAgain(source, buffer, again, [] { return false; })) {
+      return notWellFormed(again.fault());
+    }
+  }
+  check.Finish();
   out.facts = check.facts();
   out.schemaFindings = verdict.count;
   out.otherFindings = check.findingCount();
   if (verdict.details.size() > keep) verdict.details.resize(keep);
-  const std::vector<std::int64_t> lines = verdict.details.empty()
-                                              ? std::vector<std::int64_t>()
-                                              : LinesOf(verdict.details, source, buffer);
-  out.findings.reserve(keep);
-  for (std::size_t i = 0; i < verdict.details.size(); ++i)
-    out.findings.push_back(FromComplaint(std::move(verdict.details[i]), lines[i]));
-  for (const FileFinding& f : check.findings()) {
-    if (out.findings.size() >= keep) break;
-    out.findings.push_back(f);
+  std::vector<FileFinding> findings = check.findings();
+  findings.resize(std::min(findings.size(), keep - verdict.details.size()));
+  if (!verdict.details.empty() || !findings.empty()) {
+    FindLines(verdict.details, findings, source, buffer);
   }
+  out.findings = std::move(findings);
   return out;
 }
 

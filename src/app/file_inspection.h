@@ -29,8 +29,10 @@ struct FileInspection {
   std::int64_t otherFindings = 0;
 };
 
-// Reads the file at `path` once, in pieces, checking it against the schema of its variant and
-// following it with a FileCheck; keeps at most `keep` findings.
+// Reads the file at `path` once, in pieces, checking it against the schema of its variant with
+// a FileCheck following the validators; keeps at most `keep` findings. The file is read again,
+// as far as the last finding kept, for the findings' lines, and to the end for where it is not
+// well-formed when the validators stopped short.
 FileInspection InspectFile(const std::u16string& path, std::size_t keep = 100);
 // The same for a document held in memory.
 FileInspection InspectDocument(std::string_view document, std::size_t keep = 100);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The lines of the schema's complaints, found by a second scan of the document.
+// The lines of findings named by section, row and element (the schema's complaints, and the
+// file's own findings made by following the validators), found by a second scan of the document.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,11 +15,11 @@
 namespace ledgerix {
 
 // The schema check names where a complaint lies by its section, its row and its element, not by
-// line, since its validators see the rows dealt between them. This follows the document again
-// and gives each complaint the line of the element it names: in its row, or in its section, the
-// first element of that name at or after the complaint before it (complaints come in document
-// order); the row's or the section's own line when the element is not in it (a missing child,
-// say). The scan may stop as soon as done() says so.
+// line, since its validators see the rows dealt between them; so does a FileCheck following
+// them. This follows the document again and gives each complaint the line of the element it names:
+// in its row, or in its section, the first element of that name at or after the complaint before it
+// (complaints come in document order); the row's or the section's own line when the element is not
+// in it (a missing child, say). The scan may stop as soon as done() says so.
 class ComplaintLines : public ScanEvents {
  public:
   // REQUIRES: `complaints` outlives this and stays unchanged.

@@ -1,5 +1,7 @@
 #include "jpk/file_check.h"
 
+#include <algorithm>
+
 #include "base/unicode.h"
 #include "jpk/file_check_state.h"
 
@@ -71,20 +73,15 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
   // Content inside a field makes it no value.
   field = Field::kNone;
   if (depth == 2) {
+    own = childOwn;
+    key = childRow ? 2 * childPlace : 2 * childPlace + 1;
     section = Section::kNone;
+    // The period is read by both followers: the rows' dates are checked against it.
     if (name == "Naglowek") section = Section::kHeader;
+    if (!own) return;
     if (name == "Podmiot1") section = Section::kSubject;
     if (name == "PKPIRCtrl") section = Section::kControl;
-    if (name == "PKPIRWiersz") {
-      section = Section::kRow;
-      ++facts.rows;
-      rowLine = line;
-      k1.clear();
-      k1Longer = false;
-      k1Seen = false;
-      dateRead = false;
-      for (Cell& cell : cells) cell.present = false;
-    }
+    if (name == "PKPIRWiersz") BeginRow(line);
     return;
   }
   Field found = Field::kNone;
@@ -129,6 +126,27 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
   textLonger = false;
 }
 
+void FileCheck::State::BeginRow(std::int64_t line) {
+  section = Section::kRow;
+  ++facts.rows;
+  row = childPlace;
+  rowLine = line;
+  // Rows of the other follower lie between: the numbering is checked across them once both
+  // sides are known.
+  head = row != lastRow + 1;
+  if (head) {
+    if (lastRow > 0) edges.Ends({lastRow + 1, chain, previousK1});
+    chain = false;
+  }
+  lastRow = row;
+  k1.clear();
+  k1Longer = false;
+  k1Seen = false;
+  k1Number = false;
+  dateRead = false;
+  for (Cell& cell : cells) cell.present = false;
+}
+
 void FileCheck::State::Close() {
   if (field != Field::kNone && depth == fieldDepth) {
     // The text without the white space after it; what came before was never kept.
@@ -155,8 +173,9 @@ void FileCheck::State::Close() {
 
 void FileCheck::State::AddTotal(int column, const Cell& cell) {
   ColumnTotal& total = facts.totals[static_cast<std::size_t>(column)];
-  if (cell.read == AmountRead::kAmount &&
-      !__builtin_add_overflow(total.total, cell.value, &total.total)) {
+  Grosze sum = 0;
+  if (cell.read == AmountRead::kAmount && !__builtin_add_overflow(total.total, cell.value, &sum)) {
+    total.total = sum;
     return;
   }
   total.incomplete = true;
@@ -170,66 +189,130 @@ void FileCheck::State::SyncMonths() {
   monthsChanged = false;
 }
 
-FileCheck::FileCheck(std::size_t keep) : state_(std::make_shared<State>(keep)) {}
-
-void FileCheck::StartElement(std::string_view localName, std::string_view nameSpace,
-                             std::int64_t line) {
-  State& s = *state_;
-  if (!s.rootSeen) {
-    s.Root(localName, nameSpace);
-    s.depth = 1;
-    return;
+std::u16string FileCheck::State::SectionName() const {
+  switch (section) {
+    case Section::kHeader:
+      return u"Naglowek";
+    case Section::kSubject:
+      return u"Podmiot1";
+    case Section::kRow:
+      return u"PKPIRWiersz";
+    case Section::kControl:
+      return u"PKPIRCtrl";
+    case Section::kNone:
+      break;
   }
-  if (s.facts.variant != 0) s.Open(localName, line);
+  return std::u16string();
 }
 
-void FileCheck::Attribute(std::string_view /*localName*/, std::string_view /*value*/) {}
+void FileCheck::State::ChildBegins(bool isRow, std::int64_t place, bool isOwn) {
+  childRow = isRow;
+  childPlace = place;
+  childOwn = isOwn;
+}
 
-void FileCheck::Text(std::string_view piece) {
-  State& s = *state_;
-  if (s.field == Field::kNone) return;
+void FileCheck::State::StartElement(std::string_view localName, std::string_view nameSpace,
+                                    std::int64_t line) {
+  if (!rootSeen) {
+    Root(localName, nameSpace);
+    depth = 1;
+    return;
+  }
+  if (facts.variant != 0) Open(localName, line);
+}
+
+void FileCheck::State::Text(std::string_view piece) {
+  if (field == Field::kNone) return;
   // White space before the value is never kept, so that any amount of it leaves room.
-  if (s.text.empty()) {
+  if (text.empty()) {
     while (!piece.empty() && IsSpace(piece.front())) piece.remove_prefix(1);
   }
-  const std::size_t room = kTextKept - s.text.size();
+  const std::size_t room = kTextKept - text.size();
   if (piece.size() > room) {
     for (const char c : piece.substr(room)) {
-      if (!IsSpace(c)) s.textLonger = true;
+      if (!IsSpace(c)) textLonger = true;
     }
     piece = piece.substr(0, room);
   }
-  s.text.append(piece);
+  text.append(piece);
 }
 
-void FileCheck::EndElement() {
-  State& s = *state_;
-  if (s.facts.variant != 0 && s.depth > 1) {
-    s.Close();
-  } else if (s.depth > 0) {
-    --s.depth;
+void FileCheck::State::EndElement() {
+  if (facts.variant != 0 && depth > 1) {
+    Close();
+  } else if (depth > 0) {
+    --depth;
   }
 }
 
-bool FileCheck::RootSeen() const {
-  return state_->rootSeen;
+void FileCheck::State::Absorb(const State& other) {
+  facts.rows += other.facts.rows;
+  for (std::size_t i = 0; i < facts.totals.size() && i < other.facts.totals.size(); ++i) {
+    ColumnTotal& total = facts.totals[i];
+    const ColumnTotal& theirs = other.facts.totals[i];
+    Grosze sum = 0;
+    if (__builtin_add_overflow(total.total, theirs.total, &sum)) {
+      overflowed[i] = true;  // the sum as far as it could be kept stays
+      total.incomplete = true;
+    } else {
+      total.total = sum;
+    }
+    total.incomplete = total.incomplete || theirs.incomplete;
+    overflowed[i] = overflowed[i] || other.overflowed[i];
+  }
+  for (const auto& [at, month] : other.months) {
+    MonthTotals& mine = months[at];
+    mine.year = month.year;
+    mine.month = month.month;
+    mine.revenue = file_check::SaturatingAdd(mine.revenue, month.revenue);
+    mine.costs = file_check::SaturatingAdd(mine.costs, month.costs);
+    monthsChanged = true;
+  }
+}
+
+FileCheck::FileCheck(std::size_t keep)
+    : keep_(keep),
+      chain_(std::make_unique<RowChain>(keep)),
+      parts_{std::make_unique<State>(keep, true, *chain_),
+             std::make_unique<State>(keep, false, *chain_)} {}
+
+FileCheck::~FileCheck() = default;
+
+SchemaFollower& FileCheck::follower(int share) {
+  return *parts_[share == 0 ? 0 : 1];
 }
 
 void FileCheck::Finish() {
-  state_->SyncMonths();
-}
+  State& a = *parts_[0];
+  State& b = *parts_[1];
+  for (State* part : {&a, &b}) {
+    if (part->lastRow > 0) chain_->Ends({part->lastRow + 1, part->chain, part->previousK1});
+  }
+  a.Absorb(b);
+  a.CheckControls();
+  a.SyncMonths();
+  facts_ = a.facts;
 
-const FileFacts& FileCheck::facts() const {
-  state_->SyncMonths();
-  return state_->facts;
-}
-
-const std::vector<FileFinding>& FileCheck::findings() const {
-  return state_->findings;
-}
-
-std::int64_t FileCheck::findingCount() const {
-  return state_->count;
+  // Each list is in document order and holds its first findings, so the first of all are among
+  // them. A break in the numbering is found at a row's "K_1", before the row's other findings.
+  struct Candidate {
+    std::int64_t key;
+    int rank;
+    const FileFinding* finding;
+  };
+  std::vector<Candidate> all;
+  for (const file_check::Found* found : {&a.found, &a.controls, &b.found}) {
+    for (std::size_t i = 0; i < found->kept.size(); ++i)
+      all.push_back({found->keys[i], 1, &found->kept[i]});
+  }
+  for (const auto& [row, finding] : chain_->kept()) all.push_back({2 * row, 0, &finding});
+  std::stable_sort(all.begin(), all.end(), [](const Candidate& x, const Candidate& y) {
+    return x.key != y.key ? x.key < y.key : x.rank < y.rank;
+  });
+  if (all.size() > keep_) all.resize(keep_);
+  findings_.clear();
+  for (const Candidate& c : all) findings_.push_back(*c.finding);
+  count_ = a.found.count + a.controls.count + b.found.count + chain_->count();
 }
 
 }  // namespace ledgerix

@@ -1,7 +1,9 @@
 #pragma once
 
 // What a JPK_PKPIR document holds and what is wrong with it beyond its schema: the control sums,
-// the arithmetic of each row, the numbering of the rows and their dates. Fed by a DocumentScan.
+// the arithmetic of each row, the numbering of the rows and their dates. It follows the document
+// as the schema check's validators parse it, each its own share of the rows, and joins the two
+// halves at the end: the document is parsed once for both checks.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "jpk/check_values.h"  // Grosze, and GroszeText to show one
-#include "xml/document_scan.h"
+#include "xml/schema_check.h"
 
 namespace ledgerix {
+
+class RowChain;
 
 // One thing found wrong, where it lies and what it is.
 struct FileFinding {
@@ -23,6 +27,7 @@ struct FileFinding {
   std::u16string element;  // the element's local name
   std::u16string value;    // its text as written (cut when long)
   std::u16string problem;  // what is wrong, in Polish
+  std::u16string section;  // the child of the root it lies in ("PKPIRWiersz", "PKPIRCtrl", ...)
 };
 
 // The total of one amount column over the rows.
@@ -55,30 +60,37 @@ struct FileFacts {
   std::vector<MonthTotals> months;  // months with rows whose "K_2" is a date, in calendar order
 };
 
-// Follows one document through its scan. Findings are kept in document order up to `keep`;
-// all are counted. Memory is bounded whatever the document's size (the months included).
-class FileCheck : public ScanEvents {
+// Follows one document through the schema check's two validators (follower(0) and follower(1)),
+// each on its thread. Findings are kept in document order up to `keep`; all are counted. A
+// finding's line is the one its follower was told (0 from a validator, which cannot know it).
+// Memory is bounded whatever the document's size (the months included).
+class FileCheck {
  public:
   explicit FileCheck(std::size_t keep = 100);
+  ~FileCheck();
+  FileCheck(const FileCheck&) = delete;
+  FileCheck& operator=(const FileCheck&) = delete;
 
-  void StartElement(std::string_view localName, std::string_view nameSpace,
-                    std::int64_t line) override;
-  void Attribute(std::string_view localName, std::string_view value) override;
-  void Text(std::string_view text) override;
-  void EndElement() override;
-
-  // Once the root has begun: whether it is a JPK_PKPIR document (facts().variant says which).
-  bool RootSeen() const;
-  // The document has ended: the checks that need the whole of it (the control sums).
+  // REQUIRES: share is 0 or 1.
+  SchemaFollower& follower(int share);
+  // Both followers have ended: the halves are joined, and the checks that need the whole
+  // document made (the row count, the control sums, the numbering where the shares meet).
+  // Called once, before the results are read.
   void Finish();
 
-  const FileFacts& facts() const;
-  const std::vector<FileFinding>& findings() const;
-  std::int64_t findingCount() const;
+  const FileFacts& facts() const { return facts_; }
+  const std::vector<FileFinding>& findings() const { return findings_; }
+  std::int64_t findingCount() const { return count_; }
+
+  struct State;  // what one follower keeps
 
  private:
-  struct State;
-  std::shared_ptr<State> state_;
+  std::size_t keep_;
+  std::unique_ptr<RowChain> chain_;
+  std::unique_ptr<State> parts_[2];
+  FileFacts facts_;
+  std::vector<FileFinding> findings_;
+  std::int64_t count_ = 0;
 };
 
 // The form variant of a document whose root is "JPK" in `nameSpace`; 0 for any other.

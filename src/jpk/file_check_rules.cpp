@@ -2,6 +2,7 @@
 
 #include "base/unicode.h"
 #include "jpk/file_check_state.h"
+#include "jpk/row_chain.h"
 
 namespace ledgerix {
 
@@ -49,19 +50,16 @@ void FileCheck::State::EndField() {
       k1Longer = textLonger;
       k1Seen = true;
       std::int64_t number = 0;
-      if (textLonger || !ReadWholeNumber(value, number)) {
+      k1Number = !textLonger && ReadWholeNumber(value, number);
+      if (!k1Number) {
         chain = false;
         break;
       }
+      k1Value = number;
       std::int64_t expected = 0;
       if (chain && (__builtin_add_overflow(previousK1, 1, &expected) || number != expected)) {
         const std::int64_t previous = previousK1;
-        Find(true, fieldLine, fieldName, value, textLonger, [&] {
-          std::u16string problem = u"K_1 nie następuje po ";
-          problem += Utf8ToUtf16(std::to_string(previous));
-          problem += u" (poprzedni wiersz)";
-          return problem;
-        });
+        Find(true, fieldLine, fieldName, value, textLonger, [&] { return ChainProblem(previous); });
       }
       chain = true;
       previousK1 = number;
@@ -90,10 +88,38 @@ void FileCheck::State::EndField() {
       AddTotal(fieldColumn, cell);
       break;
     }
+    case Field::kRowCount:
+    case Field::kRevenueSum:
+    case Field::kRevenueSum2:
+      // Checked against the rows of both followers, once they are joined.
+      if (controlValues.size() < file_check::kMostControlValues) {
+        controlValues.push_back({field, text, textLonger, key, fieldLine, fieldName});
+      }
+      break;
+    case Field::kNone:
+      break;
+  }
+}
+
+void FileCheck::State::CheckControls() {
+  out = &controls;
+  section = Section::kControl;
+  for (const file_check::ControlValue& value : controlValues) CheckControl(value);
+  out = &found;
+}
+
+void FileCheck::State::CheckControl(const file_check::ControlValue& value) {
+  field = value.field;
+  text = value.text;
+  textLonger = value.longer;
+  key = value.key;
+  fieldLine = value.line;
+  fieldName = value.name;
+  switch (field) {
     case Field::kRowCount: {
       std::int64_t number = 0;
-      if (!textLonger && ReadWholeNumber(value, number) && number != facts.rows) {
-        Find(false, fieldLine, fieldName, value, textLonger, [&] {
+      if (!textLonger && ReadWholeNumber(text, number) && number != facts.rows) {
+        Find(false, fieldLine, fieldName, text, textLonger, [&] {
           std::u16string problem = u"liczba wierszy to ";
           problem += Utf8ToUtf16(std::to_string(facts.rows));
           return problem;
@@ -107,7 +133,7 @@ void FileCheck::State::EndField() {
     case Field::kRevenueSum2:
       CheckControlSum(k9a);
       break;
-    case Field::kNone:
+    default:
       break;
   }
 }
@@ -173,6 +199,7 @@ void FileCheck::State::EndRow() {
   CheckRowSum(k9, k7, k8);
   CheckRowSum(k14, k12, k13);
   if (!k1Seen) chain = false;
+  if (head) edges.Begins({row, k1Seen && k1Number, k1Value, ShownValue(k1, k1Longer)});
   if (!dateRead) return;
   MonthTotals& month = months[rowDate.year * 12 + rowDate.month - 1];
   month.year = rowDate.year;

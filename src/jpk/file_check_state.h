@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "jpk/file_check.h"
+#include "jpk/row_chain.h"
 
 namespace ledgerix {
 
@@ -52,6 +53,25 @@ struct Cell {
   bool longer = false;
 };
 
+// Findings as they are found, each with the key that orders them in the document: twice the
+// row's number for one in a row, twice the number of rows before it plus one elsewhere.
+struct Found {
+  std::vector<FileFinding> kept;
+  std::vector<std::int64_t> keys;
+  std::int64_t count = 0;
+};
+
+// A value of the control section, checked once both halves are joined.
+struct ControlValue {
+  Field field = Field::kNone;
+  std::string text;
+  bool longer = false;
+  std::int64_t key = 0;
+  std::int64_t line = 0;
+  std::string_view name;
+};
+inline constexpr std::size_t kMostControlValues = 16;
+
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -64,11 +84,22 @@ inline Grosze SaturatingAdd(Grosze a, Grosze b) {
 
 }  // namespace file_check
 
-struct FileCheck::State {
-  explicit State(std::size_t k) : keep(k) { text.reserve(file_check::kTextKept); }
+// What one follower keeps: the elements it sees and the rows it owns.
+struct FileCheck::State : SchemaFollower {
+  State(std::size_t k, bool isFirst, RowChain& e) : keep(k), first(isFirst), edges(e) {
+    text.reserve(file_check::kTextKept);
+  }
+
+  void StartElement(std::string_view localName, std::string_view nameSpace,
+                    std::int64_t line) override;
+  void Attribute(std::string_view, std::string_view) override {}
+  void Text(std::string_view text) override;
+  void EndElement() override;
+  void ChildBegins(bool row, std::int64_t place, bool own) override;
 
   void Root(std::string_view localName, std::string_view nameSpace);
   void Open(std::string_view localName, std::int64_t line);
+  void BeginRow(std::int64_t line);
   void Close();
   void EndField();
   void EndRow();
@@ -77,18 +108,25 @@ struct FileCheck::State {
   void SyncMonths();
   int ColumnOf(std::string_view name) const;
   void AddTotal(int column, const file_check::Cell& cell);
+  // The other follower's rows join this one's: their count, totals and months.
+  void Absorb(const State& other);
+  // Checks the control values against the rows of both halves, into `controls`.
+  void CheckControls();
+  void CheckControl(const file_check::ControlValue& value);
 
   // A finding about the field just read (in a row when `inRow`); `problem` is only built when
   // the finding is kept.
   template <typename Problem>
   void Find(bool inRow, std::int64_t line, std::string_view element, std::string_view value,
             bool longer, Problem problem) {
-    ++count;
-    if (findings.size() >= keep) return;
-    FileFinding& f = findings.emplace_back();
+    ++out->count;
+    if (out->kept.size() >= keep) return;
+    FileFinding& f = out->kept.emplace_back();
+    out->keys.push_back(inRow ? 2 * row : key);
     f.line = line;
+    f.section = SectionName();
     if (inRow) {
-      f.row = facts.rows;
+      f.row = row;
       f.k1 = ShownValue(k1, k1Longer);
     }
     f.element = Utf8ToUtf16(element);
@@ -96,11 +134,24 @@ struct FileCheck::State {
     f.problem = problem();
   }
 
+  std::u16string SectionName() const;
+
   std::size_t keep;
+  const bool first;  // the first follower, which owns all but the second's rows
+  RowChain& edges;
   FileFacts facts;
-  std::vector<FileFinding> findings;
-  std::int64_t count = 0;
+  file_check::Found found;     // the findings made while following
+  file_check::Found controls;  // those of the control values, made once joined
+  file_check::Found* out = &found;
+  std::vector<file_check::ControlValue> controlValues;
   bool rootSeen = false;
+
+  // The child of the root that begins next, as the validator told, and the one open.
+  bool childRow = false;
+  std::int64_t childPlace = 0;
+  bool childOwn = true;
+  bool own = true;
+  std::int64_t key = 1;  // of a finding outside the rows, in the child open
 
   std::span<const std::string_view> columns;
   int k7 = -1, k8 = -1, k9 = -1, k9a = -1, k12 = -1, k13 = -1, k14 = -1;
@@ -123,9 +174,14 @@ struct FileCheck::State {
   std::string fullName, firstName, surname;
   bool nameLonger = false;
 
+  std::int64_t row = 0;      // the row open: its number in the document
+  std::int64_t lastRow = 0;  // the row seen last, 0 before any
+  bool head = false;         // the row open begins a segment: its "K_1" goes to `edges`
   std::string k1;
   bool k1Longer = false;
   bool k1Seen = false;
+  bool k1Number = false;  // "K_1" was a whole number, `k1Value`
+  std::int64_t k1Value = 0;
   bool chain = false;  // the previous row's "K_1" was a whole number
   std::int64_t previousK1 = 0;
   bool dateRead = false;

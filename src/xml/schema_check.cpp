@@ -8,8 +8,9 @@
 
 namespace ledgerix {
 
-SchemaCheck::SchemaCheck(Form form, std::size_t keep, std::size_t shareRows)
-    : router_(std::make_unique<RowRouter>(form, keep, shareRows)) {}
+SchemaCheck::SchemaCheck(Form form, std::size_t keep, std::size_t shareRows,
+                         std::array<SchemaFollower*, 2> followers)
+    : router_(std::make_unique<RowRouter>(form, keep, shareRows, followers)) {}
 
 SchemaCheck::~SchemaCheck() = default;
 
@@ -25,6 +26,7 @@ SchemaVerdict SchemaCheck::Finish() {
   if (b != nullptr && !b->verdict().checked) return b->verdict();
   SchemaVerdict verdict;
   verdict.checked = true;
+  verdict.wellFormed = !a.malformed() && (b == nullptr || !b->malformed());
   verdict.count = a.verdict().count;
   std::vector<SchemaViolation>& fromA = a.verdict().details;
   if (b == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "xml/document.h"
+#include "xml/document_scan.h"
 
 namespace ledgerix {
 
@@ -35,6 +37,9 @@ struct SchemaViolation {
 struct SchemaVerdict {
   // False when the check itself could not run; `failure` then says why.
   bool checked = false;
+  // False when a validator's parse stopped short, as it does where the document is not
+  // well-formed (or when the validator fails).
+  bool wellFormed = true;
   std::u16string failure;
   std::int64_t count = 0;                // the complaints in all
   std::vector<SchemaViolation> details;  // the first of them, up to the limit given
@@ -55,14 +60,29 @@ struct SchemaVerdict {
 // whole document: the second thread reports only what it finds inside its rows, the first
 // everything else, and the complaints are put back into document order. The second thread
 // starts with the first row of its first share, so a short document is checked by one.
+// Follows the document as one validator parses it, on that validator's thread: the events of
+// ScanEvents (with line 0, since the validator sees the rows of the other one left out), and
+// before each child of the root begins, where it lies. Each follower sees the root, the document
+// before the rows and its own rows; what follows the run of rows comes to both.
+class SchemaFollower : public ScanEvents {
+ public:
+  // A child of the root begins: a row ("PKPIRWiersz") and its number among the document's rows,
+  // counting from 1; or another child and the number of the document's rows before it. `own`
+  // says whether this validator is the one to report what lies in it: the first reports all
+  // but the second's rows.
+  virtual void ChildBegins(bool row, std::int64_t place, bool own) = 0;
+};
+
 class SchemaCheck : public DocumentSink {
  public:
   enum class Form { Variant1, Variant2, Variant3 };
   static constexpr std::size_t kShareRows = 256;
 
   // Starts the check; `keep` is the number of complaints described in full; `shareRows` 0
-  // checks the whole document on one thread.
-  explicit SchemaCheck(Form form, std::size_t keep = 10, std::size_t shareRows = kShareRows);
+  // checks the whole document on one thread. `followers`, when given, follow the first and the
+  // second validator; they must outlive the check.
+  explicit SchemaCheck(Form form, std::size_t keep = 10, std::size_t shareRows = kShareRows,
+                       std::array<SchemaFollower*, 2> followers = {});
   // A check that was not finished is abandoned: the threads stop at once.
   ~SchemaCheck() override;
   SchemaCheck(const SchemaCheck&) = delete;

@@ -22,9 +22,11 @@ bool EndsName(char c) {
 
 }  // namespace
 
-RowRouter::RowRouter(SchemaCheck::Form form, std::size_t keep, std::size_t shareRows)
+RowRouter::RowRouter(SchemaCheck::Form form, std::size_t keep, std::size_t shareRows,
+                     std::array<SchemaFollower*, 2> followers)
     : schema_(std::make_shared<SharedSchema>()),
-      first_(std::make_unique<ShareValidator>(form, keep, 0, shareRows, schema_)) {
+      secondFollower_(followers[1]),
+      first_(std::make_unique<ShareValidator>(form, keep, 0, shareRows, schema_, followers[0])) {
   const bool started = first_->Start();
   if (shareRows == 0 || !started) RowsEnd();
 }
@@ -240,7 +242,7 @@ void RowRouter::RowsEnd() {
 
 bool RowRouter::StartSecond() {
   auto second = std::make_unique<ShareValidator>(first_->form(), first_->keep(), 1,
-                                                 first_->shareRows(), schema_);
+                                                 first_->shareRows(), schema_, secondFollower_);
   if (!second->Start()) return false;
   second_ = std::move(second);
   // The document's beginning, as the first validator had it.

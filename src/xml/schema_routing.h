@@ -45,8 +45,10 @@ inline std::int64_t DocumentRow(std::int64_t local, int share, std::size_t share
 // long to keep.
 class RowRouter {
  public:
-  // Starts the first validator; `shareRows` 0 gives every byte to it.
-  RowRouter(SchemaCheck::Form form, std::size_t keep, std::size_t shareRows);
+  // Starts the first validator; `shareRows` 0 gives every byte to it. The followers follow the
+  // first and the second validator.
+  RowRouter(SchemaCheck::Form form, std::size_t keep, std::size_t shareRows,
+            std::array<SchemaFollower*, 2> followers);
   // Abandons the validators that still run, and waits for them.
   ~RowRouter();
   RowRouter(const RowRouter&) = delete;
@@ -79,6 +81,7 @@ class RowRouter {
   bool StartSecond();
 
   std::shared_ptr<SharedSchema> schema_;
+  SchemaFollower* secondFollower_;
   std::unique_ptr<ShareValidator> first_;
   std::unique_ptr<ShareValidator> second_;
 

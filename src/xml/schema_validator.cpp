@@ -15,8 +15,14 @@
 namespace ledgerix {
 
 ShareValidator::ShareValidator(SchemaCheck::Form form, std::size_t keep, int share,
-                               std::size_t shareRows, std::shared_ptr<SharedSchema> schema)
-    : form_(form), keep_(keep), share_(share), shareRows_(shareRows), schema_(std::move(schema)) {}
+                               std::size_t shareRows, std::shared_ptr<SharedSchema> schema,
+                               SchemaFollower* follower)
+    : form_(form),
+      keep_(keep),
+      share_(share),
+      shareRows_(shareRows),
+      schema_(std::move(schema)),
+      follower_(follower) {}
 
 bool ShareValidator::Start() {
   std::string why;
@@ -57,6 +63,28 @@ void ShareValidator::Complain(const xmlError* error) {
   order_.emplace_back(inRun ? 1 : place.row == 0 && !place.inRow ? 0 : 2, row);
 }
 
+void ShareValidator::Follow(std::string_view localName, std::string_view nameSpace) {
+  if (locator_.depth() == 2) {
+    // The rows of the run come in the writer's order, and rows after it to both validators;
+    // the run's end is known before any byte after it is handed over.
+    const std::int64_t local = locator_.rows();
+    const CheckThread::RunEnd run = thread_.Run();
+    const bool afterRun = run.given >= 0 && local > run.given;
+    if (localName == kRowElement) {
+      follower_->ChildBegins(true, DocumentRow(local, share_, shareRows_, run.given, run.runRows),
+                             share_ == 0 || !afterRun);
+    } else {
+      // Another child ends the run: the rows before it are the run's and any seen after it.
+      const std::int64_t before =
+          run.given >= 0 ? run.runRows + (local - run.given)
+          : local == 0   ? 0
+                         : DocumentRow(local, share_, shareRows_, run.given, run.runRows);
+      follower_->ChildBegins(false, before, share_ == 0);
+    }
+  }
+  follower_->StartElement(localName, nameSpace, 0);
+}
+
 void ShareValidator::Run() {
   xmlSchemaValidCtxtPtr validator = nullptr;
   try {
@@ -90,29 +118,40 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
   xmlSAXHandler sax;
   std::memset(&sax, 0, sizeof sax);
   sax.initialized = XML_SAX2_MAGIC;
-  sax.startElementNs = [](void* context, const xmlChar* localname, const xmlChar*, const xmlChar*,
-                          int, const xmlChar**, int attributeCount, int,
+  sax.startElementNs = [](void* context, const xmlChar* localname, const xmlChar*,
+                          const xmlChar* uri, int, const xmlChar**, int attributeCount, int,
                           const xmlChar** attributes) {
     Safely(context, [&](ShareValidator& v) {
-      v.locator_.StartElement(XmlView(localname));
+      const std::string_view name = XmlView(localname);
+      v.locator_.StartElement(name);
+      if (v.follower_ != nullptr) v.Follow(name, XmlView(uri));
       // Attributes come as five pointers each: local name, prefix, URI, value begin, value end.
       for (int i = 0; i < attributeCount; ++i) {
         const xmlChar** a = attributes + 5 * i;
-        v.locator_.Attribute(XmlView(a[0]),
-                             std::string_view(reinterpret_cast<const char*>(a[3]),
-                                              static_cast<std::size_t>(a[4] - a[3])));
+        const std::string_view value(reinterpret_cast<const char*>(a[3]),
+                                     static_cast<std::size_t>(a[4] - a[3]));
+        v.locator_.Attribute(XmlView(a[0]), value);
+        if (v.follower_ != nullptr) v.follower_->Attribute(XmlView(a[0]), value);
       }
     });
   };
   sax.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
-    Safely(context, [](ShareValidator& v) { v.locator_.EndElement(); });
+    Safely(context, [](ShareValidator& v) {
+      v.locator_.EndElement();
+      if (v.follower_ != nullptr) v.follower_->EndElement();
+    });
   };
   sax.characters = [](void* context, const xmlChar* chars, int length) {
     Safely(context, [&](ShareValidator& v) {
-      v.locator_.Text(
-          std::string_view(reinterpret_cast<const char*>(chars), static_cast<std::size_t>(length)));
+      const std::string_view text(reinterpret_cast<const char*>(chars),
+                                  static_cast<std::size_t>(length));
+      v.locator_.Text(text);
+      if (v.follower_ != nullptr) v.follower_->Text(text);
     });
   };
+  // Text is text however written: a CDATA section's too.
+  sax.cdataBlock = sax.characters;
+  sax.ignorableWhitespace = sax.characters;
   // Errors of the parser itself (a document that is not well-formed).
   sax.serror = [](void* context, xmlErrorPtr error) {
     Safely(context, [&](ShareValidator& v) { v.Complain(error); });
@@ -131,6 +170,8 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
   }
   // The stream takes the input over, freed or not.
   result_ = xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_NONE, &sax, this);
+  // The parse stopped short: the document is not well-formed (or the validator failed).
+  malformed_ = result_ < 0;
   if (thread_.Abandoned()) {
     verdict_.failure = u"The check was abandoned";
   } else if (!internalError_.empty()) {

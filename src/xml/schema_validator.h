@@ -21,8 +21,9 @@ namespace ledgerix {
 // what lies inside the rows it was given.
 class ShareValidator {
  public:
+  // `follower`, when given, follows the document as this validator parses it.
   ShareValidator(SchemaCheck::Form form, std::size_t keep, int share, std::size_t shareRows,
-                 std::shared_ptr<SharedSchema> schema);
+                 std::shared_ptr<SharedSchema> schema, SchemaFollower* follower);
 
   // Starts the checking thread; false when it cannot start, with the verdict saying why.
   bool Start();
@@ -41,6 +42,9 @@ class ShareValidator {
   SchemaVerdict& verdict() { return verdict_; }
   const std::vector<std::pair<int, std::int64_t>>& order() const { return order_; }
   int result() const { return result_; }
+  // Whether the parse stopped short: what it was given is not well-formed, or the validator
+  // failed.
+  bool malformed() const { return malformed_; }
   const std::string& section() const { return locator_.section(); }
 
  private:
@@ -52,17 +56,21 @@ class ShareValidator {
   void Run();
   void Validate(xmlSchemaValidCtxtPtr validator);
   void Complain(const xmlError* error);
+  // An element begins: the follower learns it, and where a child of the root lies.
+  void Follow(std::string_view localName, std::string_view nameSpace);
 
   const SchemaCheck::Form form_;
   const std::size_t keep_;
   const int share_;
   const std::size_t shareRows_;  // rows in a share; 0: no shares
   const std::shared_ptr<SharedSchema> schema_;
+  SchemaFollower* const follower_;
 
   ViolationLocator locator_;
   SchemaVerdict verdict_;
   std::vector<std::pair<int, std::int64_t>> order_;
   int result_ = 0;
+  bool malformed_ = false;
   // The first error raised inside a callback of the validator; it may not pass through the
   // validator's C code, so it is kept here and ends the check as not done.
   std::u16string internalError_;

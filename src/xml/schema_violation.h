@@ -56,6 +56,9 @@ class ViolationLocator {
   std::vector<SchemaViolation>& details() { return details_; }
   // The section begun last: the child of the root, or the root's own name.
   const std::string& section() const { return section_; }
+  // Elements open (1: the root), and rows begun so far.
+  std::size_t depth() const { return depth_; }
+  std::int64_t rows() const { return row_; }
 
  private:
   struct Open {

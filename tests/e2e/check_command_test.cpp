@@ -37,6 +37,12 @@ std::string Golden(const std::string& name) {
 struct Edit {
   std::string from, to;
 };
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 std::string Edited(std::string bytes, const std::vector<Edit>& edits) {
   for (const Edit& e : edits) {
     const std::size_t at = bytes.find(e.from);
@@ -135,6 +141,17 @@ TEST(CheckCommand, FindingsAndExitCodes) {
        v2.substr(0, v2.size() / 2),
        2,
        {"Plik nie jest poprawnym dokumentem XML: linia ", "Wynik: plik nie został sprawdzony"}},
+      {"not well-formed inside a row, told where in the file",
+       Edited(v2, {{"<K_3>FV/2/01/2024</K_3>", "<K_3>FV & 2</K_3>"}}),
+       2,
+       {"Plik nie jest poprawnym dokumentem XML: linia 65, kolumna ",
+        "Wynik: plik nie został sprawdzony"}},
+      {"nested too deep inside a row",
+       Edited(v2, {{"<K_3>FV/2/01/2024</K_3>",
+                    std::string("<K_3>").append(Repeated("<a>", 100000)).append("</K_3>")}}),
+       2,
+       {"Plik nie jest poprawnym dokumentem XML: linia 65, kolumna ",
+        "Wynik: plik nie został sprawdzony"}},
       {"an empty file", "", 2, {"Plik nie jest poprawnym dokumentem XML: ", "Wynik: "}},
       {"another document",
        "<?xml version=\"1.0\"?>\n<Faktura xmlns=\"urn:x\"><a/></Faktura>\n",

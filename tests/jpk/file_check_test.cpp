@@ -12,6 +12,7 @@
 
 #include "base/unicode.h"
 #include "xml/document_scan.h"
+#include "xml/schema_check.h"
 
 namespace ledgerix {
 namespace {
@@ -114,9 +115,38 @@ std::int64_t LineOf(const std::string& text, const std::string& piece) {
   return line;
 }
 
+// A whole document for the first follower, told where each child of the root lies as a
+// validator that has every row tells it; lines known.
+class WholeDocument : public ScanEvents {
+ public:
+  explicit WholeDocument(SchemaFollower& follower) : follower_(follower) {}
+  void StartElement(std::string_view name, std::string_view nameSpace, std::int64_t line) override {
+    if (++depth_ == 2) {
+      const bool row = name == "PKPIRWiersz";
+      rows_ += row ? 1 : 0;
+      follower_.ChildBegins(row, rows_, true);
+    }
+    follower_.StartElement(name, nameSpace, line);
+  }
+  void Attribute(std::string_view name, std::string_view value) override {
+    follower_.Attribute(name, value);
+  }
+  void Text(std::string_view text) override { follower_.Text(text); }
+  void EndElement() override {
+    --depth_;
+    follower_.EndElement();
+  }
+
+ private:
+  SchemaFollower& follower_;
+  int depth_ = 0;
+  std::int64_t rows_ = 0;
+};
+
 // Runs the check over the document fed in pieces of 7 bytes.
 void Check(const std::string& xml, FileCheck& check) {
-  DocumentScan scan(check);
+  WholeDocument whole(check.follower(0));
+  DocumentScan scan(whole);
   for (std::size_t at = 0; at < xml.size(); at += 7) {
     ASSERT_TRUE(scan.Write(std::string_view(xml).substr(at, 7)))
         << Utf16ToUtf8(scan.fault().message);
@@ -298,6 +328,88 @@ TEST(FileCheck, FindsWhatIsWrongWithTheRowsAndTheControlSection) {
   }
 }
 
+// The check as --check makes it: following the schema check's two validators, with the rows
+// dealt between them in shares of `shareRows` (0: all to one).
+void CheckShared(const std::string& xml, int variant, std::size_t shareRows, FileCheck& check) {
+  SchemaCheck schema(SchemaFormOf(variant), 10, shareRows,
+                     {&check.follower(0), &check.follower(1)});
+  for (std::size_t at = 0; at < xml.size(); at += 7)
+    schema.Write(std::string_view(xml).substr(at, 7));
+  ASSERT_TRUE(schema.Finish().checked);
+  check.Finish();
+}
+
+// All a check found and gathered, lines aside.
+std::vector<std::string> Outcome(const FileCheck& check) {
+  std::vector<std::string> out;
+  for (FileFinding f : check.findings()) {
+    f.line = 0;
+    out.push_back(Line(f) + " in " + Utf16ToUtf8(f.section));
+  }
+  const FileFacts& facts = check.facts();
+  out.push_back("count " + std::to_string(check.findingCount()) + ", rows " +
+                std::to_string(facts.rows));
+  for (const ColumnTotal& t : facts.totals) {
+    out.push_back(t.element + " " + std::to_string(t.total) + (t.incomplete ? " incomplete" : ""));
+  }
+  for (const MonthTotals& m : facts.months) {
+    out.push_back(std::to_string(m.year * 100 + m.month) + " " + std::to_string(m.revenue) + " " +
+                  std::to_string(m.costs));
+  }
+  out.push_back(Utf16ToUtf8(facts.taxpayerName + u" " + facts.taxpayerNip + u" " + facts.dateFrom +
+                            u".." + facts.dateTo));
+  return out;
+}
+
+TEST(FileCheck, FindsTheSameWhateverTheSharesOfRows) {
+  std::vector<std::pair<std::string, Document>> docs;
+  for (const FindingCase& c : FindingCases()) docs.emplace_back(c.name, c.doc);
+  Document doc;
+  for (const char* k1 : {"1", "2", "3", "4", "6", "7", "8", "8", "9", "x", "11", "12"}) {
+    doc.rows.push_back({{"K_1", k1}, {"K_2", "2024-02-01"}});
+  }
+  doc.rows[6]["K_9"] = "1.00";
+  doc.rows[7] = {{"K_1", std::nullopt}, {"K_14", "1.00"}};
+  doc.revenueSum = "0.00";
+  docs.emplace_back("breaks of the numbering and other findings here and there", doc);
+  Document person = doc;
+  person.person = true;
+  person.rows[3]["K_2"] = "2024-03-01";
+  docs.emplace_back("a person, and months", person);
+
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const auto& [name, d] : docs) texts.emplace_back(name, d.Text());
+  // Rows after another child of the root: they come to both validators, and the first owns them.
+  std::string after = doc.Text();
+  std::size_t third = 0;
+  for (int i = 0; i < 3; ++i) third = after.find("</PKPIRWiersz>\n", third) + 15;
+  after.insert(third, "<PKPIRInfo>\n<P_1>1.00</P_1>\n</PKPIRInfo>\n");
+  texts.emplace_back("rows after the run of rows", after);
+  for (const char* file : {"variant1.xml", "variant3.xml"}) {
+    std::ifstream in(std::string(LEDGERIX_TESTS_DIR) + "/golden/" + file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    texts.emplace_back(file, bytes.str());
+  }
+
+  for (const auto& [name, xml] : texts) {
+    SCOPED_TRACE(name);
+    const int variant = xml.find(kNamespaces[0]) != std::string::npos   ? 1
+                        : xml.find(kNamespaces[1]) != std::string::npos ? 2
+                                                                        : 3;
+    for (const std::size_t keep : {100, 2}) {
+      FileCheck whole(keep);
+      Check(xml, whole);
+      for (const std::size_t shareRows : {0, 1, 2, 3}) {
+        SCOPED_TRACE("keep " + std::to_string(keep) + ", shares of " + std::to_string(shareRows));
+        FileCheck shared(keep);
+        CheckShared(xml, variant, shareRows, shared);
+        EXPECT_EQ(Outcome(shared), Outcome(whole));
+      }
+    }
+  }
+}
+
 TEST(FileCheck, KeepsTheFirstFindingsAndCountsThemAll) {
   Document doc;
   for (int i = 0; i < 5; ++i) doc.rows.push_back({{"K_9", "11.00"}});
@@ -322,6 +434,7 @@ TEST(FileCheck, MarksTheTotalsItCannotKeep) {
   EXPECT_EQ(TotalOf(check.facts(), "K_7"), 3000);  // the sum of the others
   EXPECT_TRUE(Incomplete(check.facts(), "K_9"));
   EXPECT_TRUE(Incomplete(check.facts(), "K_13"));
+  EXPECT_EQ(TotalOf(check.facts(), "K_13"), 800);  // not a wrapped sum
   EXPECT_FALSE(Incomplete(check.facts(), "K_8"));
 }
 
@@ -373,9 +486,7 @@ TEST(FileCheck, KnowsAJpkPkpirRootByItsNamespace) {
   EXPECT_EQ(VariantOfNamespace("http://jpk.mf.gov.pl/wzor/2016/10/26/10261/"), 0);
 
   FileCheck other;
-  EXPECT_FALSE(other.RootSeen());
   Check("<JPK xmlns=\"http://jpk.mf.gov.pl/wzor/2016/10/26/10261/\"><PKPIRWiersz/></JPK>", other);
-  EXPECT_TRUE(other.RootSeen());
   EXPECT_EQ(other.facts().variant, 0);
   EXPECT_EQ(other.facts().rootName, u"{http://jpk.mf.gov.pl/wzor/2016/10/26/10261/}JPK");
   EXPECT_EQ(other.facts().rows, 0);

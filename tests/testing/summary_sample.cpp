@@ -43,7 +43,7 @@ FileInspection SampleInspection() {
   const auto finding = [&](std::int64_t line, std::int64_t row, const char16_t* k1,
                            const char16_t* element, const char16_t* value,
                            const char16_t* problem) {
-    inspection.findings.push_back({line, row, k1, element, value, problem});
+    inspection.findings.push_back({line, row, k1, element, value, problem, {}});
   };
   finding(3, 0, u"", u"KodFormularza", u"JPK_PKPIR ",
           u"Wartość spoza listy dozwolonych: JPK_PKPIR");
