@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/calendar.h"
+#include "base/decimal.h"
 #include "base/unicode.h"
 
 namespace ledgerix {
@@ -51,36 +52,25 @@ std::u16string GroszeText(Grosze amount) {
 
 AmountRead ReadGrosze(std::string_view text, Grosze& out) {
   text = Trimmed(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
+  // The schema's decimals have no exponent form.
+  Decimal number;
+  if (text.find_first_of("eE") != std::string_view::npos || !ParseNumber(text, number)) {
+    return AmountRead::kNotAmount;
   }
-  const std::size_t point = text.find('.');
-  std::string_view whole = text.substr(0, point);
-  std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return AmountRead::kNotAmount;
-  for (const char c : whole) {
-    if (!IsDigit(c)) return AmountRead::kNotAmount;
-  }
-  for (const char c : fraction) {
-    if (!IsDigit(c)) return AmountRead::kNotAmount;
-  }
-  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (fraction.size() > 2 || whole.size() + fraction.size() > 18) return AmountRead::kNotAmount;
-
-  // Seventeen whole digits and two decimals fit 64 unsigned bits; more never fit 63.
-  if (whole.size() > 17) return AmountRead::kOutOfRange;
+  constexpr std::uint64_t kCent = Decimal::kFractionScale / 100;
+  if (number.sticky || number.fraction % kCent != 0) return AmountRead::kNotAmount;
+  const std::uint64_t cents = number.fraction / kCent;
+  // Digits that count: neither leading zeros nor trailing ones of the fraction.
+  int digits = cents == 0 ? 0 : cents % 10 == 0 ? 1 : 2;
+  for (std::uint64_t whole = number.integer; whole != 0; whole /= 10) ++digits;
+  if (digits > 18) return AmountRead::kNotAmount;
   std::uint64_t hundredths = 0;
-  for (const char c : whole) hundredths = hundredths * 10 + static_cast<std::uint64_t>(c - '0');
-  for (std::size_t i = 0; i < 2; ++i) {
-    hundredths = hundredths * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (__builtin_mul_overflow(number.integer, std::uint64_t{100}, &hundredths) ||
+      __builtin_add_overflow(hundredths, cents, &hundredths) ||
+      hundredths > static_cast<std::uint64_t>(std::numeric_limits<Grosze>::max())) {
+    return AmountRead::kOutOfRange;
   }
-  constexpr std::uint64_t kMost = std::numeric_limits<Grosze>::max();
-  if (hundredths > kMost) return AmountRead::kOutOfRange;
-  out = negative ? -static_cast<Grosze>(hundredths) : static_cast<Grosze>(hundredths);
+  out = number.negative ? -static_cast<Grosze>(hundredths) : static_cast<Grosze>(hundredths);
   return AmountRead::kAmount;
 }
 

@@ -29,6 +29,38 @@ constexpr std::string_view kColumns2[] = {"K_7",  "K_8",  "K_9",  "K_10", "K_11"
 constexpr std::string_view kColumns3[] = {"K_7",  "K_8",  "K_9",  "K_9A",  "K_10", "K_11",
                                           "K_12", "K_13", "K_14", "K_14A", "K_15", "K_16B"};
 
+// The element a field is read from (a column's aside).
+std::string_view FieldName(Field field) {
+  switch (field) {
+    case Field::kDateFrom:
+      return "DataOd";
+    case Field::kDateTo:
+      return "DataDo";
+    case Field::kNip:
+      return "NIP";
+    case Field::kFullName:
+      return "PelnaNazwa";
+    case Field::kFirstName:
+      return "ImiePierwsze";
+    case Field::kSurname:
+      return "Nazwisko";
+    case Field::kRowNumber:
+      return "K_1";
+    case Field::kRowDate:
+      return "K_2";
+    case Field::kRowCount:
+      return "LiczbaWierszy";
+    case Field::kRevenueSum:
+      return "SumaPrzychodow";
+    case Field::kRevenueSum2:
+      return "SumaPrzychodow2";
+    case Field::kAmount:
+    case Field::kNone:
+      break;
+  }
+  return std::string_view();
+}
+
 }  // namespace
 
 int VariantOfNamespace(std::string_view nameSpace) {
@@ -121,7 +153,8 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
   fieldColumn = column;
   fieldDepth = depth;
   fieldLine = line;
-  fieldName = column >= 0 ? columns[static_cast<std::size_t>(column)] : name;
+  // The parser's own copy of the name goes with its parse; a control value outlives it.
+  fieldName = column >= 0 ? columns[static_cast<std::size_t>(column)] : FieldName(found);
   text.clear();
   textLonger = false;
 }

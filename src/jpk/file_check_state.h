@@ -163,7 +163,7 @@ struct FileCheck::State : SchemaFollower {
   int fieldColumn = -1;
   std::int64_t fieldDepth = 0;
   std::int64_t fieldLine = 0;
-  std::string_view fieldName;  // one of the names above, or a column's
+  std::string_view fieldName;  // the field's element: static text, never the parser's
   std::string text;            // of the field, its first bytes (kTextKept)
   bool textLonger = false;
 
