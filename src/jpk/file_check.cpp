@@ -306,8 +306,7 @@ void FileCheck::State::Absorb(const State& other) {
 FileCheck::FileCheck(std::size_t keep)
     : keep_(keep),
       chain_(std::make_unique<RowChain>(keep)),
-      parts_{std::make_unique<State>(keep, true, *chain_),
-             std::make_unique<State>(keep, false, *chain_)} {}
+      parts_{std::make_unique<State>(keep, *chain_), std::make_unique<State>(keep, *chain_)} {}
 
 FileCheck::~FileCheck() = default;
 

@@ -86,9 +86,7 @@ inline Grosze SaturatingAdd(Grosze a, Grosze b) {
 
 // What one follower keeps: the elements it sees and the rows it owns.
 struct FileCheck::State : SchemaFollower {
-  State(std::size_t k, bool isFirst, RowChain& e) : keep(k), first(isFirst), edges(e) {
-    text.reserve(file_check::kTextKept);
-  }
+  State(std::size_t k, RowChain& e) : keep(k), edges(e) { text.reserve(file_check::kTextKept); }
 
   void StartElement(std::string_view localName, std::string_view nameSpace,
                     std::int64_t line) override;
@@ -137,7 +135,6 @@ struct FileCheck::State : SchemaFollower {
   std::u16string SectionName() const;
 
   std::size_t keep;
-  const bool first;  // the first follower, which owns all but the second's rows
   RowChain& edges;
   FileFacts facts;
   file_check::Found found;     // the findings made while following
