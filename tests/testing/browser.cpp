@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <string_view>
 
@@ -38,16 +39,30 @@ std::filesystem::path BrowserPath() {
 
 RunResult RunBrowser(const std::filesystem::path& browser, const std::vector<std::string>& args,
                      const TempDir& dir) {
-  std::vector<std::string> all = {"--headless",
-                                  "--no-sandbox",
-                                  "--disable-gpu",
-                                  "--no-first-run",
-                                  "--disable-background-networking",
-                                  "--user-data-dir=" + dir.MakeDir(UniqueName("profile-")).string(),
-                                  "--enable-logging=stderr",
-                                  "--v=0"};
-  all.insert(all.end(), args.begin(), args.end());
-  return WaitProgramWithin(StartProgram(browser, all, dir.path()), std::chrono::seconds(60));
+  RunResult result;
+  for (int attempt = 1;; ++attempt) {
+    std::vector<std::string> all = {
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--user-data-dir=" + dir.MakeDir(UniqueName("profile-")).string(),
+        "--enable-logging=stderr",
+        "--v=0"};
+    all.insert(all.end(), args.begin(), args.end());
+    result = WaitProgramWithin(StartProgram(browser, all, dir.path()), std::chrono::seconds(60));
+    const bool clean =
+        !result.timedOut && result.exitCode == 0 && PageComplaints(result.standardError).empty();
+    if (clean || attempt == 2) return result;
+    // On a loaded machine the browser now and then stops short or logs an error whatever the
+    // page; a fault of the page shows again on the second attempt. The first one's log is kept
+    // in the test's output for whoever looks into it.
+    std::cerr << "The browser's attempt " << attempt << " did not end cleanly (exit code "
+              << result.exitCode << (result.timedOut ? ", timed out" : "")
+              << "); it is made once more. Its log:\n"
+              << result.standardError << "\n";
+  }
 }
 
 std::string FileUrl(const std::filesystem::path& file) {

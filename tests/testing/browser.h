@@ -16,7 +16,9 @@ std::filesystem::path BrowserPath();
 
 // Runs the browser headless with `args` after its own: no sandbox (the tests may run as root),
 // no GPU, a new profile in `dir`, its log on standard error. A browser still running after a
-// minute is killed and the result says so (timedOut).
+// minute is killed and the result says so (timedOut). An attempt that does not end cleanly (a
+// non-zero exit, a timeout or a complaint of PageComplaints) is made once more, its log written
+// to standard error; the second attempt's result is returned whatever it is.
 RunResult RunBrowser(const std::filesystem::path& browser, const std::vector<std::string>& args,
                      const TempDir& dir);
 
