@@ -201,8 +201,38 @@ void AppendLegend(std::string& out, double left) {
   out += "</g>\n";
 }
 
+// A slot of the chart: a month, and whether it has rows (and so bars).
+struct Slot {
+  MonthTotals month;
+  bool rows = true;
+};
+
+int MonthIndex(const MonthTotals& m) {
+  return m.year * 12 + m.month - 1;
+}
+
+// The months in order with those between them that have no rows, when the span is not too long.
+std::vector<Slot> SlotsOf(const std::vector<MonthTotals>& months) {
+  std::vector<Slot> slots;
+  const int first = MonthIndex(months.front());
+  const int last = MonthIndex(months.back());
+  if (static_cast<std::size_t>(last - first) >= kMostFilledMonths) {
+    for (const MonthTotals& m : months) slots.push_back({m, true});
+    return slots;
+  }
+  std::size_t next = 0;
+  for (int at = first; at <= last; ++at) {
+    if (next < months.size() && MonthIndex(months[next]) == at) {
+      slots.push_back({months[next++], true});
+    } else {
+      slots.push_back({MonthTotals{at / 12, at % 12 + 1, 0, 0}, false});
+    }
+  }
+  return slots;
+}
+
 // One band of up to kMonthsPerBand months, `first` to `last` exclusive.
-void AppendBand(std::string& out, const std::vector<MonthTotals>& months, std::size_t first,
+void AppendBand(std::string& out, const std::vector<Slot>& months, std::size_t first,
                 std::size_t last, const Scale& scale, double bandTop, double left, double slot) {
   out += "<g class=\"band\">\n";
   const double right = kWidth - kRightMargin;
@@ -221,11 +251,13 @@ void AppendBand(std::string& out, const std::vector<MonthTotals>& months, std::s
   const double bottom = bandTop + kPlotTop + kPlotHeight;
   for (std::size_t i = first; i < last; ++i) {
     const double center = left + slot * (static_cast<double>(i - first) + 0.5);
-    AppendBar(out, scale, bandTop, center - pair / 2, pair / 2, months[i], true);
-    AppendBar(out, scale, bandTop, center, pair / 2, months[i], false);
+    if (months[i].rows) {
+      AppendBar(out, scale, bandTop, center - pair / 2, pair / 2, months[i].month, true);
+      AppendBar(out, scale, bandTop, center, pair / 2, months[i].month, false);
+    }
     if ((i - first) % every == 0) {
       AppendLine(out, center, bottom, center, bottom + 4, "#444444");
-      AppendText(out, "month", center, bottom + 16, "middle", MonthLabel(months[i]));
+      AppendText(out, "month", center, bottom + 16, "middle", MonthLabel(months[i].month));
     }
   }
   const double zero = scale.Y(bandTop, 0);
@@ -236,9 +268,10 @@ void AppendBand(std::string& out, const std::vector<MonthTotals>& months, std::s
 
 }  // namespace
 
-std::string MonthChartSvg(const std::vector<MonthTotals>& months) {
-  if (months.empty()) return {};
-  const Scale scale = ScaleOf(months);
+std::string MonthChartSvg(const std::vector<MonthTotals>& withRows) {
+  if (withRows.empty()) return {};
+  const Scale scale = ScaleOf(withRows);
+  const std::vector<Slot> months = SlotsOf(withRows);
   std::size_t widest = 0;
   for (Grosze tick = scale.low; tick <= scale.high; tick += scale.step) {
     widest = std::max(widest, CodePoints(scale.Label(tick)));
@@ -252,10 +285,10 @@ std::string MonthChartSvg(const std::vector<MonthTotals>& months) {
   std::string label = "Wykres słupkowy: przychód (K_9) i koszty (K_14) w ";
   label += std::to_string(months.size());
   label += months.size() == 1 ? " miesiącu: " : " miesiącach, od ";
-  label += MonthLabel(months.front());
+  label += MonthLabel(withRows.front());
   if (months.size() > 1) {
     label += " do ";
-    label += MonthLabel(months.back());
+    label += MonthLabel(withRows.back());
   }
 
   std::string out = "<svg class=\"month-chart\" role=\"img\" aria-label=\"";

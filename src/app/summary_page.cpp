@@ -33,8 +33,9 @@ tbody th { font-weight: normal; color: #444; width: 34%; }
 .verdict.findings { border-color: #b3261e; background: #fdecea; }
 .findings table { table-layout: fixed; }
 .findings td, .findings th { font-size: 8.5pt; }
-.findings .line { width: 8%; } .findings .row { width: 14%; } .findings .element { width: 15%; }
+.findings .line { width: 8%; } .findings .row { width: 14%; } .findings .element { width: 18%; }
 .findings .value { width: 19%; }
+.findings td.element { overflow-wrap: normal; }
 .incomplete { color: #b3261e; }
 .note { font-size: 8.5pt; color: #444; margin: 3pt 0 0; }
 .chart { break-inside: avoid; }

@@ -205,6 +205,27 @@ TEST(MonthChartTest, MonthLabelsKeepApart) {
   }
 }
 
+// A month without rows keeps its slot and its label, without bars, so that months stand at even
+// steps; over a span too long to fill, only the months with rows are shown.
+TEST(MonthChartTest, MonthsWithoutRowsKeepTheirSlot) {
+  const auto month = [](int year, int m) { return MonthTotals{year, m, 100'000, 40'000}; };
+  const ReadChart chart = Chart({month(2024, 1), month(2024, 3), month(2024, 7)});
+  std::vector<std::string> labels;
+  for (const auto& label : chart.months) labels.push_back(label.text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"01.2024", "02.2024", "03.2024", "04.2024", "05.2024",
+                                              "06.2024", "07.2024"}));
+  ASSERT_EQ(chart.bars.size(), 6u);
+  EXPECT_EQ(chart.bars[2].month, "2024-03");
+  EXPECT_EQ(chart.bars[4].month, "2024-07");
+  const double step = chart.bars[2].x - chart.bars[0].x;  // two slots
+  EXPECT_NEAR(chart.bars[4].x - chart.bars[2].x, 2 * step, 0.01);
+
+  const ReadChart apart = Chart({month(2000, 1), month(2020, 1)});
+  ASSERT_EQ(apart.months.size(), 2u);
+  EXPECT_EQ(apart.months[1].text, "01.2020");
+  EXPECT_EQ(apart.bars.size(), 4u);
+}
+
 TEST(MonthChartTest, LegendNamesBothColumns) {
   const ReadChart chart = Chart(SampleMonths(2));
   ASSERT_EQ(chart.legend.size(), 2u);
