@@ -60,11 +60,6 @@ class MemorySource : public Source {
   std::string_view bytes_;
 };
 
-SchemaCheck::Form FormOf(int variant) {
-  if (variant == 1) return SchemaCheck::Form::Variant1;
-  return variant == 3 ? SchemaCheck::Form::Variant3 : SchemaCheck::Form::Variant2;
-}
-
 // The root of a document: its name, and the variant its namespace names. The scan that finds it
 // stops there; the validators parse the rest.
 class RootProbe : public ScanEvents {
@@ -215,7 +210,7 @@ FileInspection Inspect(Source& source, std::size_t keep) {
     if (probe.seen() && probe.facts().variant == 0) return notJpk();
     if (!wellFormed) return notWellFormed(scan.fault());
     if (probe.seen()) {
-      schema = std::make_unique<SchemaCheck>(FormOf(probe.facts().variant), keep,
+      schema = std::make_unique<SchemaCheck>(SchemaFormOf(probe.facts().variant), keep,
                                              SchemaCheck::kShareRows,
                                              std::array{&check.follower(0), &check.follower(1)});
       schema->Write(beginning);
