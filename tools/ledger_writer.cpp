@@ -126,12 +126,24 @@ std::string Hex(std::uint64_t x, int digits) {
   return text;
 }
 
+// A NIP whose check digit holds (weights 6 5 7 2 3 4 5 6 7, the sum modulo 11), from x.
+std::string Nip(std::uint64_t x) {
+  static constexpr int kWeights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+  for (;; ++x) {
+    const std::string digits = std::to_string(100'000'000 + x % 900'000'000);
+    int sum = 0;
+    for (std::size_t i = 0; i < 9; ++i) sum += kWeights[i] * (digits[i] - '0');
+    // A sum that leaves 10 has no check digit: the next number is taken.
+    if (sum % 11 != 10) return digits + static_cast<char>('0' + sum % 11);
+  }
+}
+
 // The row of form variant 3 whose K1 is i, from the same row in the layout of variant 2 (K1 to
 // K15, K16A, K16B, K17), in the order of RowColumns(3). It adds, fixed by K1 alone: a KSeF number
 // on a third of the revenue rows (the taxpayer's NIP, the row's date, random digits), the
 // counterparty's country and tax identifier on three rows in four (one of them in eight
-// German), a second revenue K9A on one revenue row in ten and a second cost K14A on one cost
-// row in six.
+// German; a Polish one a NIP whose check digit holds), a second revenue K9A on one revenue row in
+// ten and a second cost K14A on one cost row in six.
 void VariantThreeRow(const std::vector<std::string>& two, long i, std::vector<std::string>& row) {
   const std::uint64_t h = Mix(static_cast<std::uint64_t>(i) ^ 0x5BD1E995u);
   const bool revenue = !two[8].empty();
@@ -144,7 +156,8 @@ void VariantThreeRow(const std::vector<std::string>& two, long i, std::vector<st
   if ((h >> 4) % 4 != 0) {
     const bool german = (h >> 12) % 8 == 0;
     country = german ? "DE" : "PL";
-    taxId = (german ? "DE" : "") + std::to_string(1'000'000'000 + (h >> 20) % 8'999'999'999);
+    taxId =
+        german ? "DE" + std::to_string(1'000'000'000 + (h >> 20) % 8'999'999'999) : Nip(h >> 20);
   }
   if (revenue && (h >> 16) % 10 == 0)
     revenue2 = Money(static_cast<long long>((h >> 24) % 99'900) + 100);

@@ -19,21 +19,36 @@ std::u16string JednaLinia(std::u16string tekst) {
 
 namespace {
 
-// The record number in the rows table of every row that a complaint names, found by walking
-// the table in the order the rows were written.
+// The record number in the rows table of every row named (by its place among the rows written,
+// 0 for none), found by walking the table in the order the rows were written.
 std::vector<std::int32_t> RekordyWierszy(TUniTable& tabela,
-                                         const std::vector<SchemaViolation>& naruszenia) {
-  std::vector<std::int32_t> rekordy(naruszenia.size(), 0);
+                                         const std::vector<std::int64_t>& wiersze) {
+  std::vector<std::int32_t> rekordy(wiersze.size(), 0);
   std::int64_t ostatni = 0;
-  for (const SchemaViolation& n : naruszenia) ostatni = std::max(ostatni, n.row);
+  for (const std::int64_t w : wiersze) ostatni = std::max(ostatni, w);
   if (ostatni == 0) return rekordy;
   std::int64_t wiersz = 1;
   for (tabela.First(); !tabela.Eof() && wiersz <= ostatni; tabela.Next(), ++wiersz) {
-    for (std::size_t i = 0; i < naruszenia.size(); ++i) {
-      if (naruszenia[i].row == wiersz) rekordy[i] = tabela.RecNo();
+    for (std::size_t i = 0; i < wiersze.size(); ++i) {
+      if (wiersze[i] == wiersz) rekordy[i] = tabela.RecNo();
     }
   }
   return rekordy;
+}
+
+// "Wiersz K_1 "3" (rekord 4 w KPWIERSZ.dbf)" for a row, "Sekcja Naglowek" elsewhere.
+void DopiszMiejsce(std::u16string& opis, std::int64_t wiersz, const std::u16string& k1,
+                   std::int32_t rekord, const std::u16string& sekcja) {
+  if (wiersz > 0) {
+    opis.append(u"Wiersz K_1 \"").append(JednaLinia(k1)).append(u"\"");
+    if (rekord > 0) {
+      opis.append(u" (rekord ")
+          .append(Utf8ToUtf16(std::to_string(rekord)))
+          .append(u" w KPWIERSZ.dbf)");
+    }
+  } else {
+    opis.append(u"Sekcja ").append(sekcja);
+  }
 }
 
 // The stored bytes of a value as one line of a log description: printable ASCII as it is, any
@@ -56,29 +71,50 @@ std::u16string Bajty(std::string_view bajty) {
 
 std::u16string OpisNaruszen(const SchemaVerdict& werdykt, TUniTable& wiersze,
                             const std::u16string& plik, const std::u16string& katalog) {
-  const std::vector<std::int32_t> rekordy = RekordyWierszy(wiersze, werdykt.details);
+  std::vector<std::int64_t> numery;
+  for (const SchemaViolation& n : werdykt.details) numery.push_back(n.row);
+  const std::vector<std::int32_t> rekordy = RekordyWierszy(wiersze, numery);
   // Built by appending: GCC 12 at -O3 warns wrongly on a literal added to a temporary text.
   std::u16string opis = u"Plik: ";
   opis.append(plik).append(u"|Katalog: ").append(katalog);
   for (std::size_t i = 0; i < werdykt.details.size(); ++i) {
     const SchemaViolation& n = werdykt.details[i];
     opis.append(u"|").append(Utf8ToUtf16(std::to_string(i + 1))).append(u". ");
-    if (n.row > 0) {
-      opis.append(u"Wiersz K_1 \"").append(JednaLinia(n.k1)).append(u"\"");
-      if (rekordy[i] > 0) {
-        opis.append(u" (rekord ")
-            .append(Utf8ToUtf16(std::to_string(rekordy[i])))
-            .append(u" w KPWIERSZ.dbf)");
-      }
-    } else {
-      opis.append(u"Sekcja ").append(n.section);
-    }
+    DopiszMiejsce(opis, n.row, n.k1, rekordy[i], n.section);
     if (!n.element.empty()) opis.append(u", element ").append(n.element);
     if (n.value) opis.append(u", wartość \"").append(JednaLinia(*n.value)).append(u"\"");
     opis.append(u": ").append(JednaLinia(n.message));
   }
   const std::int64_t dalsze = werdykt.count - static_cast<std::int64_t>(werdykt.details.size());
   opis.append(u"|Dalsze naruszenia: ").append(Utf8ToUtf16(std::to_string(dalsze)));
+  return opis;
+}
+
+std::u16string OpisNiespojnosci(const DocumentRules& reguly, TUniTable& wiersze,
+                                const std::u16string& plik, const std::u16string& katalog) {
+  std::vector<std::int64_t> numery;
+  for (const RuleFinding& f : reguly.kept()) numery.push_back(f.row);
+  const std::vector<std::int32_t> rekordy = RekordyWierszy(wiersze, numery);
+  std::u16string opis = u"Plik: ";
+  opis.append(plik).append(u"|Katalog: ").append(katalog);
+  for (std::size_t k = 0; k < kRuleKinds; ++k) {
+    const std::int64_t ile = reguly.counts()[k];
+    if (ile == 0) continue;
+    opis.append(u"|")
+        .append(RuleKindText(static_cast<RuleKind>(k)))
+        .append(u": ")
+        .append(Utf8ToUtf16(std::to_string(ile)));
+  }
+  for (std::size_t i = 0; i < reguly.kept().size(); ++i) {
+    const RuleFinding& f = reguly.kept()[i];
+    opis.append(u"|").append(Utf8ToUtf16(std::to_string(i + 1))).append(u". ");
+    DopiszMiejsce(opis, f.row, f.k1, rekordy[i], f.section);
+    opis.append(u", element ").append(Utf8ToUtf16(f.breach.element));
+    opis.append(u", wartość \"").append(JednaLinia(f.value)).append(u"\"");
+    opis.append(u": ").append(BreachText(f.breach));
+  }
+  const std::int64_t dalsze = reguly.count() - static_cast<std::int64_t>(reguly.kept().size());
+  opis.append(u"|Dalsze niezgodności: ").append(Utf8ToUtf16(std::to_string(dalsze)));
   return opis;
 }
 

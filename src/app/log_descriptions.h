@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "rules/consistency.h"
 #include "xml/schema_check.h"
 
 namespace ledgerix {
@@ -20,6 +21,12 @@ std::u16string JednaLinia(std::u16string tekst);
 // many more there are.
 std::u16string OpisNaruszen(const SchemaVerdict& werdykt, TUniTable& wiersze,
                             const std::u16string& plik, const std::u16string& katalog);
+
+// The description of the rules a document broke: the file, each kind of finding with its count,
+// the findings kept described as OpisNaruszen describes complaints (with the rule's words), then
+// how many more there are.
+std::u16string OpisNiespojnosci(const DocumentRules& reguly, TUniTable& wiersze,
+                                const std::u16string& plik, const std::u16string& katalog);
 
 // Logs, for each column of the table whose values could not be read and were taken as empty,
 // one entry: the column, how many records, and the first of them with their bytes.

@@ -24,7 +24,7 @@ constexpr double kMonthLabelWidth = 50;  // "12.2024" and room around it
 constexpr double kWidestPair = 48;
 
 // Amounts beyond a quadrillion złoty (only a broken file sums to that) are drawn as if they were
-// that much; their titles still say the exact amount. It keeps the scale's arithmetic in 64 bits.
+// that much; their titles still say the exact amount. It keeps the scale's steps few and round.
 constexpr Grosze kDrawLimit = 100'000'000'000'000'000;
 
 constexpr std::string_view kRevenueFill = "#2f6db5";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/amount.h"
 #include "base/unicode.h"
 
 namespace ledgerix {
@@ -39,17 +40,21 @@ void AppendCodePoint(std::string& out, char32_t c) {
 }
 
 // The digits of a magnitude in groups of three.
-void AppendGrouped(std::string& out, std::uint64_t magnitude) {
-  const std::string digits = std::to_string(magnitude);
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += kNoBreakSpace;
+void AppendGrouped(std::string& out, WideMagnitude magnitude) {
+  std::string digits;
+  do {
+    digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (std::size_t i = digits.size(); i-- > 0;) {
     out.push_back(digits[i]);
+    if (i > 0 && i % 3 == 0) out += kNoBreakSpace;
   }
 }
 
 // The magnitude of a signed value, the smallest included.
-std::uint64_t Magnitude(std::int64_t value) {
-  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+WideMagnitude Magnitude(Grosze value) {
+  return value < 0 ? 0 - static_cast<WideMagnitude>(value) : static_cast<WideMagnitude>(value);
 }
 
 }  // namespace
@@ -70,7 +75,7 @@ std::string CountText(std::int64_t count) {
 }
 
 std::string ZlotyText(Grosze amount) {
-  const std::uint64_t magnitude = Magnitude(amount);
+  const WideMagnitude magnitude = Magnitude(amount);
   std::string out;
   if (amount < 0) out.push_back('-');
   AppendGrouped(out, magnitude / 100);

@@ -25,7 +25,9 @@ namespace {
 
 constexpr const char16_t* kOperacjaZapisu = u"Zapis danych do pliku XML";
 constexpr const char16_t* kOperacjaKontroli = u"Kontrola zgodności ze schematem";
-// Complaints of the schema described one by one in the log; the rest are counted.
+constexpr const char16_t* kOperacjaSpojnosci = u"Kontrola spójności dokumentu";
+// Complaints of the schema, and findings of the consistency rules, described one by one in the
+// log; the rest are counted.
 constexpr std::size_t kOpisaneNaruszenia = 10;
 
 // The check against the schema runs unless the environment turns it off for the run.
@@ -61,12 +63,15 @@ void TRaport_KPIR::Raportuj() {
   // Checks the document against the schema of its namespaces while it is written; it outlives
   // the document, which hands it every byte.
   std::unique_ptr<SchemaCheck> kontrola;
+  // The rules of the document's own consistency go with the schema check: both or neither.
+  std::unique_ptr<DocumentRules> reguly;
   if (KontrolaWlaczona()) {
     kontrola = std::make_unique<SchemaCheck>(SchemaFormOf(WarForm), kOpisaneNaruszenia);
+    reguly = std::make_unique<DocumentRules>(kOpisaneNaruszenia);
   }
   try {
-    const bool zapisano = ZapiszDokument(katalog, kontrola.get());
-    ZalogujWynik(zapisano, katalog, kontrola.get());
+    const bool zapisano = ZapiszDokument(katalog, kontrola.get(), reguly.get());
+    ZalogujWynik(zapisano, katalog, kontrola.get(), reguly.get());
   } catch (const BladRaportu&) {
     throw;
   } catch (const TableError&) {
@@ -100,7 +105,8 @@ std::u16string TRaport_KPIR::KatalogWyjsciowy() const {
   return katalog;
 }
 
-bool TRaport_KPIR::ZapiszDokument(const std::u16string& katalog, SchemaCheck* kontrola) {
+bool TRaport_KPIR::ZapiszDokument(const std::u16string& katalog, SchemaCheck* kontrola,
+                                  DocumentRules* reguly) {
   Tfmdm& dm = Kontekst.dm;
   // A table that has to be sorted on a larger scale than memory allows does it while its rows
   // are written, in scratch files beside the document: the disk the document needs room on.
@@ -133,7 +139,8 @@ bool TRaport_KPIR::ZapiszDokument(const std::u16string& katalog, SchemaCheck* ko
                                [&log](const TUniTable& info) {
                                  log.addLog(u"Tworzenie węzła PKPIRInfo", NrBledu::kPustaBaza,
                                             u"Baza: " + info.TableName, true);
-                               }};
+                               },
+                               reguly};
   ZapiszSekcjeKPIR(xml, sekcje, {dm.mdNagl, dm.mdPodm1, dm.mdInfo, dm.mdSpis, dm.mdWiersz});
   // Values the sections took as empty because they could not be read: the document is saved
   // all the same, and the log tells the caller.
@@ -142,8 +149,8 @@ bool TRaport_KPIR::ZapiszDokument(const std::u16string& katalog, SchemaCheck* ko
   return xml.Zapisz();
 }
 
-void TRaport_KPIR::ZalogujWynik(bool zapisano, const std::u16string& katalog,
-                                SchemaCheck* kontrola) {
+void TRaport_KPIR::ZalogujWynik(bool zapisano, const std::u16string& katalog, SchemaCheck* kontrola,
+                                const DocumentRules* reguly) {
   TLogFile& log = Kontekst.Log;
   if (zapisano && kontrola != nullptr) {
     // The file stays saved as written, so that it can be looked into; the verdict goes to the
@@ -158,6 +165,11 @@ void TRaport_KPIR::ZalogujWynik(bool zapisano, const std::u16string& katalog,
       log.addLog(kOperacjaKontroli, NrBledu::kSchemat,
                  OpisNaruszen(werdykt, Kontekst.dm.mdWiersz, NazwaPliku, katalog), true);
     }
+  }
+  if (zapisano && reguly != nullptr && reguly->count() > 0) {
+    // The books cannot be mended here: the document stays saved, and the caller is told.
+    log.addLog(kOperacjaSpojnosci, NrBledu::kSpojnosc,
+               OpisNiespojnosci(*reguly, Kontekst.dm.mdWiersz, NazwaPliku, katalog), true);
   }
   if (zapisano) {
     log.addLog(u"Zakonczenie raportowania", NrBledu::kOk,

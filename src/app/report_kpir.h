@@ -7,6 +7,7 @@
 
 namespace ledgerix {
 
+class DocumentRules;
 class SchemaCheck;
 
 // The report of the revenue-and-expense ledger: opens the KPIR tables of the data module and
@@ -32,9 +33,11 @@ class TRaport_KPIR : public TRaport {
   std::u16string KatalogWyjsciowy() const;
   // Writes the document into the directory and saves it; whether it was saved. NazwaPliku is
   // the document's own name afterwards, also after an error.
-  bool ZapiszDokument(const std::u16string& katalog, SchemaCheck* kontrola);
-  // Logs the schema's verdict on a saved document and the closing entry.
-  void ZalogujWynik(bool zapisano, const std::u16string& katalog, SchemaCheck* kontrola);
+  bool ZapiszDokument(const std::u16string& katalog, SchemaCheck* kontrola, DocumentRules* reguly);
+  // Logs the schema's verdict on a saved document, what the consistency rules found and the
+  // closing entry.
+  void ZalogujWynik(bool zapisano, const std::u16string& katalog, SchemaCheck* kontrola,
+                    const DocumentRules* reguly);
 };
 
 }  // namespace ledgerix

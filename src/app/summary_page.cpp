@@ -97,8 +97,8 @@ void AppendTotals(std::string& out, const FileFacts& facts) {
   out += "</tbody>\n</table>\n";
   if (anyIncomplete) {
     out +=
-        "<p class=\"note\">* Niepełna: któraś wartość kolumny nie jest kwotą albo suma "
-        "przekroczyła zakres; pokazana jest suma pozostałych.</p>\n";
+        "<p class=\"note\">* Niepełna: któraś wartość kolumny nie jest kwotą; pokazana jest "
+        "suma pozostałych.</p>\n";
   }
   out += "</section>\n";
 }

@@ -15,4 +15,15 @@ Hundredths RoundToHundredths(Amount amount) {
   return rounded;
 }
 
+WideHundredths RoundSumToHundredths(AmountSum sum) {
+  using Wide = WideMagnitude;
+  WideHundredths rounded;
+  rounded.negative = sum < 0;
+  const Wide magnitude = rounded.negative ? ~static_cast<Wide>(sum) + 1 : static_cast<Wide>(sum);
+  const Wide whole = magnitude / 100;
+  const auto rest = static_cast<std::uint64_t>(magnitude % 100);
+  rounded.magnitude = whole + (rest > 50 || (rest == 50 && whole % 2 == 1) ? 1 : 0);
+  return rounded;
+}
+
 }  // namespace ledgerix

@@ -18,4 +18,12 @@ struct Hundredths {
 // its magnitude, the lowest included.
 Hundredths RoundToHundredths(Amount amount);
 
+// The same for a sum of amounts.
+__extension__ typedef unsigned __int128 WideMagnitude;
+struct WideHundredths {
+  WideMagnitude magnitude = 0;
+  bool negative = false;
+};
+WideHundredths RoundSumToHundredths(AmountSum sum);
+
 }  // namespace ledgerix

@@ -1,7 +1,5 @@
 #include "jpk/check_values.h"
 
-#include <limits>
-
 #include "base/calendar.h"
 #include "base/decimal.h"
 #include "base/unicode.h"
@@ -36,20 +34,6 @@ std::string_view Trimmed(std::string_view text) {
   return text;
 }
 
-std::u16string GroszeText(Grosze amount) {
-  std::u16string text;
-  // The magnitude in unsigned arithmetic, so that the lowest amount has one too.
-  std::uint64_t magnitude = static_cast<std::uint64_t>(amount);
-  if (amount < 0) {
-    text.push_back(u'-');
-    magnitude = ~magnitude + 1;
-  }
-  AppendDigits(text, magnitude / 100, 1);
-  text.push_back(u'.');
-  AppendDigits(text, magnitude % 100, 2);
-  return text;
-}
-
 AmountRead ReadGrosze(std::string_view text, Grosze& out) {
   text = Trimmed(text);
   // The schema's decimals have no exponent form.
@@ -64,13 +48,8 @@ AmountRead ReadGrosze(std::string_view text, Grosze& out) {
   int digits = cents == 0 ? 0 : cents % 10 == 0 ? 1 : 2;
   for (std::uint64_t whole = number.integer; whole != 0; whole /= 10) ++digits;
   if (digits > 18) return AmountRead::kNotAmount;
-  std::uint64_t hundredths = 0;
-  if (__builtin_mul_overflow(number.integer, std::uint64_t{100}, &hundredths) ||
-      __builtin_add_overflow(hundredths, cents, &hundredths) ||
-      hundredths > static_cast<std::uint64_t>(std::numeric_limits<Grosze>::max())) {
-    return AmountRead::kOutOfRange;
-  }
-  out = number.negative ? -static_cast<Grosze>(hundredths) : static_cast<Grosze>(hundredths);
+  const Grosze hundredths = static_cast<Grosze>(number.integer) * 100 + static_cast<Grosze>(cents);
+  out = number.negative ? -hundredths : hundredths;
   return AmountRead::kAmount;
 }
 

@@ -8,23 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "rules/grosze.h"  // Grosze, and GroszeText to show one
+
 namespace ledgerix {
 
-// An amount in hundredths of a złoty, as the documents write them.
-using Grosze = std::int64_t;
-
-// "-1234.56": sign, whole złoty without separators, two decimals.
-std::u16string GroszeText(Grosze amount);
-
 enum class AmountRead {
-  kAmount,      // read into `out`
-  kNotAmount,   // not what the schema's amount type allows
-  kOutOfRange,  // allowed by the schema (up to 18 digits) but beyond 64 bits in hundredths
+  kAmount,     // read into `out`
+  kNotAmount,  // not what the schema's amount type allows (more than 18 digits among others)
 };
 
 // Reads "[+-]digits[.digits]" (or ".digits", "digits."), with white space around it as the
 // schema's decimal type allows. Digits past the second decimal must be zeros, and at most 18
-// digits may count (leading and trailing zeros aside).
+// digits may count (leading and trailing zeros aside): every such value fits a Grosze.
 AmountRead ReadGrosze(std::string_view text, Grosze& out);
 
 // Reads "[+]digits" with white space around it; false for anything else or a value beyond 64

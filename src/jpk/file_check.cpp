@@ -48,6 +48,12 @@ std::string_view FieldName(Field field) {
       return "K_1";
     case Field::kRowDate:
       return "K_2";
+    case Field::kKsef:
+      return "K_3B";
+    case Field::kCountry:
+      return "K_4A";
+    case Field::kTaxId:
+      return "K_4B";
     case Field::kRowCount:
       return "LiczbaWierszy";
     case Field::kRevenueSum:
@@ -112,7 +118,12 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
     if (name == "Naglowek") section = Section::kHeader;
     if (!own) return;
     if (name == "Podmiot1") section = Section::kSubject;
-    if (name == "PKPIRCtrl") section = Section::kControl;
+    if (name == "PKPIRCtrl") {
+      section = Section::kControl;
+      controlSeen = true;
+      controlLine = line;
+      controlKey = key;
+    }
     if (name == "PKPIRWiersz") BeginRow(line);
     return;
   }
@@ -135,6 +146,12 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
         found = Field::kRowNumber;
       } else if (name == "K_2") {
         found = Field::kRowDate;
+      } else if (facts.variant == 3 && name == "K_3B") {
+        found = Field::kKsef;
+      } else if (facts.variant == 3 && name == "K_4A") {
+        found = Field::kCountry;
+      } else if (facts.variant == 3 && name == "K_4B") {
+        found = Field::kTaxId;
       } else if ((column = ColumnOf(name)) >= 0) {
         found = Field::kAmount;
       }
@@ -177,6 +194,8 @@ void FileCheck::State::BeginRow(std::int64_t line) {
   k1Seen = false;
   k1Number = false;
   dateRead = false;
+  country.clear();
+  taxIdSeen = false;
   for (Cell& cell : cells) cell.present = false;
 }
 
@@ -206,13 +225,11 @@ void FileCheck::State::Close() {
 
 void FileCheck::State::AddTotal(int column, const Cell& cell) {
   ColumnTotal& total = facts.totals[static_cast<std::size_t>(column)];
-  Grosze sum = 0;
-  if (cell.read == AmountRead::kAmount && !__builtin_add_overflow(total.total, cell.value, &sum)) {
-    total.total = sum;
-    return;
+  if (cell.read == AmountRead::kAmount) {
+    total.total += cell.value;
+  } else {
+    total.incomplete = true;
   }
-  total.incomplete = true;
-  if (cell.read != AmountRead::kNotAmount) overflowed[static_cast<std::size_t>(column)] = true;
 }
 
 void FileCheck::State::SyncMonths() {
@@ -283,22 +300,16 @@ void FileCheck::State::Absorb(const State& other) {
   for (std::size_t i = 0; i < facts.totals.size() && i < other.facts.totals.size(); ++i) {
     ColumnTotal& total = facts.totals[i];
     const ColumnTotal& theirs = other.facts.totals[i];
-    Grosze sum = 0;
-    if (__builtin_add_overflow(total.total, theirs.total, &sum)) {
-      overflowed[i] = true;  // the sum as far as it could be kept stays
-      total.incomplete = true;
-    } else {
-      total.total = sum;
-    }
+    total.total += theirs.total;
     total.incomplete = total.incomplete || theirs.incomplete;
-    overflowed[i] = overflowed[i] || other.overflowed[i];
   }
+  k9aRows = k9aRows || other.k9aRows;
   for (const auto& [at, month] : other.months) {
     MonthTotals& mine = months[at];
     mine.year = month.year;
     mine.month = month.month;
-    mine.revenue = file_check::SaturatingAdd(mine.revenue, month.revenue);
-    mine.costs = file_check::SaturatingAdd(mine.costs, month.costs);
+    mine.revenue += month.revenue;
+    mine.costs += month.costs;
     monthsChanged = true;
   }
 }

@@ -34,8 +34,7 @@ struct FileFinding {
 struct ColumnTotal {
   std::string element;  // "K_7", "K_9A", ...
   Grosze total = 0;
-  // Some value of the column was no amount, or the sum left 64 bits: `total` is then the sum of
-  // the others, as far as it could be kept.
+  // Some value of the column was no amount: `total` is then the sum of the others.
   bool incomplete = false;
 };
 

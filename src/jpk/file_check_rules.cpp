@@ -3,12 +3,12 @@
 #include "base/unicode.h"
 #include "jpk/file_check_state.h"
 #include "jpk/row_chain.h"
+#include "rules/consistency.h"
 
 namespace ledgerix {
 
 using file_check::Cell;
 using file_check::Field;
-using file_check::SaturatingAdd;
 using file_check::Section;
 
 void FileCheck::State::EndField() {
@@ -19,19 +19,17 @@ void FileCheck::State::EndField() {
       const bool isFrom = field == Field::kDateFrom;
       (isFrom ? facts.dateFrom : facts.dateTo) = ShownValue(value, textLonger);
       (isFrom ? fromRead : toRead) = !textLonger && ReadIsoDate(value, isFrom ? from : to);
-      if (!isFrom && fromRead && toRead && from.dayNumber > to.dayNumber) {
-        Find(false, fieldLine, fieldName, value, textLonger, [&] {
-          std::u16string problem = u"DataOd ";
-          problem += IsoDateText(from);
-          problem += u" jest późniejsza niż DataDo";
-          return problem;
-        });
+      // Both followers read the period, for the rows' dates; the one that owns the header
+      // judges it.
+      if (!isFrom && own && fromRead && toRead) {
+        FindBreach(false, PeriodRule(from.dayNumber, to.dayNumber), fieldLine, value, textLonger);
       }
       break;
     }
     case Field::kNip:
       nipSeen = true;
       facts.taxpayerNip = ShownValue(value, textLonger);
+      if (!textLonger) FindBreach(false, TaxpayerNipRule(value), fieldLine, value, textLonger);
       break;
     case Field::kFullName:
       fullName = value;
@@ -56,27 +54,29 @@ void FileCheck::State::EndField() {
         break;
       }
       k1Value = number;
-      std::int64_t expected = 0;
-      if (chain && (__builtin_add_overflow(previousK1, 1, &expected) || number != expected)) {
-        const std::int64_t previous = previousK1;
-        Find(true, fieldLine, fieldName, value, textLonger, [&] { return ChainProblem(previous); });
-      }
+      if (chain) FindBreach(true, NumberingRule(previousK1, number), fieldLine, value, textLonger);
       chain = true;
       previousK1 = number;
       break;
     }
     case Field::kRowDate:
       dateRead = !textLonger && ReadIsoDate(value, rowDate);
-      if (dateRead && fromRead && toRead && from.dayNumber <= to.dayNumber &&
-          (rowDate.dayNumber < from.dayNumber || rowDate.dayNumber > to.dayNumber)) {
-        Find(true, fieldLine, fieldName, value, textLonger, [&] {
-          std::u16string problem = u"data spoza okresu ";
-          problem += IsoDateText(from);
-          problem += u"..";
-          problem += IsoDateText(to);
-          return problem;
-        });
+      if (dateRead && fromRead && toRead) {
+        FindBreach(true, RowDateRule(rowDate.dayNumber, from.dayNumber, to.dayNumber), fieldLine,
+                   value, textLonger);
       }
+      break;
+    case Field::kKsef:
+      if (!textLonger) FindBreach(true, KsefRule(Trimmed(value)), fieldLine, value, textLonger);
+      break;
+    case Field::kCountry:
+      country.assign(Trimmed(value));
+      break;
+    case Field::kTaxId:
+      taxId.assign(value);
+      taxIdSeen = true;
+      taxIdLonger = textLonger;
+      taxIdLine = fieldLine;
       break;
     case Field::kAmount: {
       Cell& cell = cells[static_cast<std::size_t>(fieldColumn)];
@@ -105,6 +105,7 @@ void FileCheck::State::CheckControls() {
   out = &controls;
   section = Section::kControl;
   for (const file_check::ControlValue& value : controlValues) CheckControl(value);
+  CheckControlSumPresent();
   out = &found;
 }
 
@@ -118,12 +119,8 @@ void FileCheck::State::CheckControl(const file_check::ControlValue& value) {
   switch (field) {
     case Field::kRowCount: {
       std::int64_t number = 0;
-      if (!textLonger && ReadWholeNumber(text, number) && number != facts.rows) {
-        Find(false, fieldLine, fieldName, text, textLonger, [&] {
-          std::u16string problem = u"liczba wierszy to ";
-          problem += Utf8ToUtf16(std::to_string(facts.rows));
-          return problem;
-        });
+      if (!textLonger && ReadWholeNumber(text, number)) {
+        FindBreach(false, RowCountRule(number, facts.rows), fieldLine, text, textLonger);
       }
       break;
     }
@@ -141,31 +138,28 @@ void FileCheck::State::CheckControl(const file_check::ControlValue& value) {
 void FileCheck::State::CheckControlSum(int column) {
   if (column < 0) return;
   Grosze control = 0;
-  const AmountRead read = textLonger ? AmountRead::kNotAmount : ReadGrosze(text, control);
-  // A control value that is no amount is the schema's to report.
-  if (read == AmountRead::kNotAmount) return;
+  // A control value that is no amount, or a column with a value that is none, is the schema's to
+  // report: the sum is then unknown.
+  if (textLonger || ReadGrosze(text, control) != AmountRead::kAmount) return;
   const ColumnTotal& total = facts.totals[static_cast<std::size_t>(column)];
-  const std::string_view name = columns[static_cast<std::size_t>(column)];
-  if (total.incomplete) {
-    // A value of the column that is no amount is reported by the schema, and leaves the sum
-    // unknown; one beyond 64 bits is reported here.
-    if (!overflowed[static_cast<std::size_t>(column)]) return;
-    Find(false, fieldLine, fieldName, text, textLonger, [&] {
-      std::u16string problem = u"suma ";
-      problem += Utf8ToUtf16(name);
-      problem += u" przekracza zakres sprawdzania";
-      return problem;
-    });
-    return;
+  if (total.incomplete) return;
+  FindBreach(
+      false,
+      ControlSumRule(fieldName, columns[static_cast<std::size_t>(column)], control, total.total),
+      fieldLine, text, textLonger);
+}
+
+void FileCheck::State::CheckControlSumPresent() {
+  if (facts.variant != 3 || !controlSeen || k9a < 0) return;
+  bool written = false;
+  for (const file_check::ControlValue& value : controlValues) {
+    if (value.field == Field::kRevenueSum2) written = true;
   }
-  if (read == AmountRead::kAmount && control == total.total) return;
-  Find(false, fieldLine, fieldName, text, textLonger, [&] {
-    std::u16string problem = u"suma ";
-    problem += Utf8ToUtf16(name);
-    problem += u" wierszy to ";
-    problem += GroszeText(total.total);
-    return problem;
-  });
+  const std::optional<Breach> breach =
+      ControlSumAbsentRule(k9aRows, written, facts.totals[static_cast<std::size_t>(k9a)].total);
+  if (!breach) return;
+  key = controlKey;
+  FindBreach(false, breach, controlLine, std::string_view(), false);
 }
 
 void FileCheck::State::CheckRowSum(int result, int first, int second) {
@@ -177,27 +171,25 @@ void FileCheck::State::CheckRowSum(int result, int first, int second) {
   for (const Cell* cell : {&r, &a, &b}) {
     if (cell->present && cell->read != AmountRead::kAmount) return;
   }
-  const Grosze expectedResult = r.present ? r.value : 0;
-  Grosze sum = 0;
-  if (__builtin_add_overflow(a.present ? a.value : 0, b.present ? b.value : 0, &sum)) return;
-  if (sum == expectedResult) return;
+  const auto value = [](const Cell& cell) { return cell.present ? cell.value : Grosze{0}; };
   const std::string_view resultName = columns[static_cast<std::size_t>(result)];
-  Find(true, r.present ? r.line : rowLine, resultName, r.present ? r.text : std::string_view(),
-       r.longer && r.present, [&] {
-         std::u16string problem = Utf8ToUtf16(resultName);
-         problem += u" różni się od ";
-         problem += Utf8ToUtf16(columns[static_cast<std::size_t>(first)]);
-         problem += u" + ";
-         problem += Utf8ToUtf16(columns[static_cast<std::size_t>(second)]);
-         problem += u" = ";
-         problem += GroszeText(sum);
-         return problem;
-       });
+  FindBreach(true,
+             RowSumRule(resultName, value(r), columns[static_cast<std::size_t>(first)], value(a),
+                        columns[static_cast<std::size_t>(second)], value(b)),
+             r.present ? r.line : rowLine, r.present ? r.text : std::string_view(),
+             r.longer && r.present);
+}
+
+void FileCheck::State::CheckCounterparty() {
+  if (!taxIdSeen || taxIdLonger) return;
+  FindBreach(true, CounterpartyNipRule(country, Trimmed(taxId)), taxIdLine, taxId, false);
 }
 
 void FileCheck::State::EndRow() {
   CheckRowSum(k9, k7, k8);
   CheckRowSum(k14, k12, k13);
+  CheckCounterparty();
+  if (k9a >= 0 && cells[static_cast<std::size_t>(k9a)].present) k9aRows = true;
   if (!k1Seen) chain = false;
   if (head) edges.Begins({row, k1Seen && k1Number, k1Value, ShownValue(k1, k1Longer)});
   if (!dateRead) return;
@@ -207,10 +199,10 @@ void FileCheck::State::EndRow() {
   const Cell& revenue = cells[static_cast<std::size_t>(k9)];
   const Cell& costs = cells[static_cast<std::size_t>(k14)];
   if (revenue.present && revenue.read == AmountRead::kAmount) {
-    month.revenue = SaturatingAdd(month.revenue, revenue.value);
+    month.revenue += revenue.value;
   }
   if (costs.present && costs.read == AmountRead::kAmount) {
-    month.costs = SaturatingAdd(month.costs, costs.value);
+    month.costs += costs.value;
   }
   monthsChanged = true;
 }

@@ -6,14 +6,15 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "jpk/file_check.h"
 #include "jpk/row_chain.h"
+#include "rules/consistency.h"
 
 namespace ledgerix {
 
@@ -37,6 +38,9 @@ enum class Field {
   kSurname,
   kRowNumber,
   kRowDate,
+  kKsef,
+  kCountry,
+  kTaxId,
   kAmount,
   kRowCount,
   kRevenueSum,
@@ -76,12 +80,6 @@ inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-inline Grosze SaturatingAdd(Grosze a, Grosze b) {
-  Grosze sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b < 0 ? std::numeric_limits<Grosze>::min() : std::numeric_limits<Grosze>::max();
-}
-
 }  // namespace file_check
 
 // What one follower keeps: the elements it sees and the rows it owns.
@@ -111,6 +109,8 @@ struct FileCheck::State : SchemaFollower {
   // Checks the control values against the rows of both halves, into `controls`.
   void CheckControls();
   void CheckControl(const file_check::ControlValue& value);
+  // The rows have "K_9A" and the control section no "SumaPrzychodow2".
+  void CheckControlSumPresent();
 
   // A finding about the field just read (in a row when `inRow`); `problem` is only built when
   // the finding is kept.
@@ -132,6 +132,15 @@ struct FileCheck::State : SchemaFollower {
     f.problem = problem();
   }
 
+  // A finding of a rule about the field just read, when the rule is broken.
+  void FindBreach(bool inRow, const std::optional<Breach>& breach, std::int64_t line,
+                  std::string_view value, bool longer) {
+    if (breach)
+      Find(inRow, line, breach->element, value, longer, [&] { return BreachText(*breach); });
+  }
+  // "K_4B" of a Polish counterparty (its "K_4A" is "PL") is a NIP.
+  void CheckCounterparty();
+
   std::u16string SectionName() const;
 
   std::size_t keep;
@@ -152,7 +161,7 @@ struct FileCheck::State : SchemaFollower {
 
   std::span<const std::string_view> columns;
   int k7 = -1, k8 = -1, k9 = -1, k9a = -1, k12 = -1, k13 = -1, k14 = -1;
-  std::array<bool, file_check::kMostColumns> overflowed{};  // a value or the sum went past 64 bits
+  bool k9aRows = false;  // some row has "K_9A"
 
   std::int64_t depth = 0;  // elements open, 1: the root
   file_check::Section section = file_check::Section::kNone;
@@ -168,6 +177,10 @@ struct FileCheck::State : SchemaFollower {
   IsoDate from, to;
 
   bool nipSeen = false;
+  // The control section: where it begins, for a finding about a value it lacks.
+  bool controlSeen = false;
+  std::int64_t controlLine = 0;
+  std::int64_t controlKey = 0;
   std::string fullName, firstName, surname;
   bool nameLonger = false;
 
@@ -183,6 +196,11 @@ struct FileCheck::State : SchemaFollower {
   std::int64_t previousK1 = 0;
   bool dateRead = false;
   IsoDate rowDate;
+  // "K_4A" and "K_4B" of the row: a Polish counterparty's number is a NIP.
+  std::string country, taxId;
+  bool taxIdSeen = false;
+  bool taxIdLonger = false;
+  std::int64_t taxIdLine = 0;
   std::array<file_check::Cell, file_check::kMostColumns> cells;
   std::int64_t rowLine = 0;
 

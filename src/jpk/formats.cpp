@@ -117,6 +117,36 @@ std::u16string KwotaJPK(Amount kwota) {
   return out;
 }
 
+std::u16string SumaJPK(AmountSum suma) {
+  return GroszeText(GroszeSumy(suma));
+}
+
+Grosze GroszeKwoty(Amount kwota) {
+  const Hundredths h = RoundToHundredths(kwota);
+  const auto grosze = static_cast<Grosze>(h.magnitude);
+  return h.negative ? -grosze : grosze;
+}
+
+Grosze GroszeSumy(AmountSum suma) {
+  const WideHundredths h = RoundSumToHundredths(suma);
+  const auto grosze = static_cast<Grosze>(h.magnitude);
+  return h.negative ? -grosze : grosze;
+}
+
+std::optional<std::int64_t> DzienJPK(std::u16string_view tekst) {
+  if (tekst.size() != 10 || tekst[4] != u'-' || tekst[7] != u'-') return std::nullopt;
+  char cyfry[8];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < tekst.size(); ++i) {
+    if (i == 4 || i == 7) continue;
+    if (tekst[i] < u'0' || tekst[i] > u'9') return std::nullopt;
+    cyfry[n++] = static_cast<char>(tekst[i]);
+  }
+  int rok = 0, miesiac = 0, dzien = 0;
+  if (!ParseDate(std::string_view(cyfry, 8), rok, miesiac, dzien)) return std::nullopt;
+  return DayNumber(rok, miesiac, dzien);
+}
+
 std::u16string NIPJPK(const std::u16string& nip) {
   std::u16string result = nip;
   for (const char16_t* removed : {u" ", u"-", u"/", u"\\", u"PL"}) {

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/types.h"
+#include "rules/grosze.h"
 
 namespace ledgerix {
 
@@ -37,6 +40,9 @@ inline constexpr int kMiejscaKwoty = 2;
 std::u16string KwotaJPK(Amount kwota);
 void KwotaJPK(Amount kwota, std::u16string& out);
 
+// The same text of a sum of amounts, however large.
+std::u16string SumaJPK(AmountSum suma);
+
 // The same text, in ASCII, in a buffer of its own, for writers that need no string to hold it.
 class TekstKwoty {
  public:
@@ -47,6 +53,13 @@ class TekstKwoty {
   char text_[24];
   std::size_t poczatek_;
 };
+
+// The amount and the sum in hundredths, as KwotaJPK and SumaJPK write them.
+Grosze GroszeKwoty(Amount kwota);
+Grosze GroszeSumy(AmountSum suma);
+
+// The day number of a date as DataJPK writes it; none for any other text.
+std::optional<std::int64_t> DzienJPK(std::u16string_view tekst);
 
 // The tax number without blanks, "-", "/", "\" and then every "PL" (upper case, anywhere).
 std::u16string NIPJPK(const std::u16string& nip);

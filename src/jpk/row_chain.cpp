@@ -1,17 +1,11 @@
 #include "jpk/row_chain.h"
 
 #include <algorithm>
+#include <optional>
 
-#include "base/unicode.h"
+#include "rules/consistency.h"
 
 namespace ledgerix {
-
-std::u16string ChainProblem(std::int64_t previous) {
-  std::u16string problem = u"K_1 nie następuje po ";
-  problem += Utf8ToUtf16(std::to_string(previous));
-  problem += u" (poprzedni wiersz)";
-  return problem;
-}
 
 void RowChain::Begins(Head head) {
   const std::lock_guard<std::mutex> lock(mutex_);
@@ -38,9 +32,9 @@ void RowChain::Ends(Tail tail) {
 }
 
 void RowChain::Check(const Tail& tail, Head& head) {
-  std::int64_t expected = 0;
   if (!tail.chain || !head.number) return;
-  if (!__builtin_add_overflow(tail.previous, 1, &expected) && head.value == expected) return;
+  const std::optional<Breach> breach = NumberingRule(tail.previous, head.value);
+  if (!breach) return;
   ++count_;
   // The pairs meet in no particular order: the first in document order are kept.
   const auto at =
@@ -53,7 +47,7 @@ void RowChain::Check(const Tail& tail, Head& head) {
   f.k1 = head.k1;
   f.element = u"K_1";
   f.value = std::move(head.k1);
-  f.problem = ChainProblem(tail.previous);
+  f.problem = BreachText(*breach);
   kept_.emplace(at, head.row, std::move(f));
   if (kept_.size() > keep_) kept_.pop_back();
 }

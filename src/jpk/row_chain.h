@@ -62,7 +62,4 @@ class RowChain {
   std::int64_t count_ = 0;
 };
 
-// What is wrong with a "K_1" that does not follow `previous`.
-std::u16string ChainProblem(std::int64_t previous);
-
 }  // namespace ledgerix

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
-#include <limits>
+#include <optional>
 #include <utility>
 
 #include "base/error.h"
@@ -152,22 +152,15 @@ void TPaczkaWierszy::Zamknij(Amount przychod, std::optional<Amount> przychod2) {
 
 void TPaczkaWierszy::Zapisz2XML(TXML& Plik, std::size_t wiersz,
                                 std::u16string_view atrybuty) const {
-  const Wiersz& w = wiersze_[wiersz];
   Plik.AddNode(u"PKPIRWiersz", atrybuty);
-  const std::u16string_view teksty = teksty_;
-  std::size_t poczatek = w.teksty;  // of the row's next text
-  for (std::size_t i = w.pierwszy; i < w.koniec; ++i) {
-    const Lisc& lisc = liscie_[i];
-    const std::u16string_view nazwa(lisc.nazwa, lisc.dlugoscNazwy);
-    if (lisc.kwota) {
-      Amount kwota;
-      std::memcpy(&kwota, teksty.data() + poczatek, sizeof kwota);
-      Plik.AddPlainField(nazwa, TekstKwoty(kwota).widok());
-    } else {
-      Plik.AddField(nazwa, teksty.substr(poczatek, lisc.koniec - poczatek), u"");
-    }
-    poczatek = lisc.koniec;
-  }
+  Liscie(
+      wiersz,
+      [&Plik](std::u16string_view nazwa, std::u16string_view tekst) {
+        Plik.AddField(nazwa, tekst, u"");
+      },
+      [&Plik](std::u16string_view nazwa, Amount kwota) {
+        Plik.AddPlainField(nazwa, TekstKwoty(kwota).widok());
+      });
   Plik.ParentNode();
 }
 
@@ -209,13 +202,56 @@ void LiczbaTekst(std::int64_t liczba, std::u16string& out) {
   std::reverse(out.begin(), out.end());
 }
 
-void DodajDoSumy(Amount& suma, Amount kwota) {
-  constexpr Amount kMax = std::numeric_limits<Amount>::max();
-  constexpr Amount kMin = std::numeric_limits<Amount>::min();
-  if ((kwota > 0 && suma > kMax - kwota) || (kwota < 0 && suma < kMin - kwota)) {
-    throw Error(u"The revenue sum of the ledger rows exceeds the range of an amount");
+namespace {
+
+// A whole number as LiczbaTekst writes it; none for any other text.
+std::optional<std::int64_t> Liczba(std::u16string_view tekst) {
+  const bool ujemna = !tekst.empty() && tekst.front() == u'-';
+  if (ujemna) tekst.remove_prefix(1);
+  if (tekst.empty() || tekst.size() > 18) return std::nullopt;
+  std::int64_t liczba = 0;
+  for (const char16_t c : tekst) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    liczba = liczba * 10 + (c - u'0');
   }
-  suma += kwota;
+  return ujemna ? -liczba : liczba;
+}
+
+}  // namespace
+
+void SprawdzWiersz(const TPaczkaWierszy& paczka, std::size_t wiersz, DocumentRules& reguly) {
+  DocumentRules::Row r;
+  paczka.Liscie(
+      wiersz,
+      [&r](std::u16string_view nazwa, std::u16string_view tekst) {
+        if (nazwa == u"K_1") {
+          r.k1Text = tekst;
+          r.k1 = Liczba(tekst);
+        } else if (nazwa == u"K_2") {
+          r.k2Text = tekst;
+          r.k2 = DzienJPK(tekst);
+        } else if (nazwa == u"K_3B") {
+          r.ksef = tekst;
+        } else if (nazwa == u"K_4A") {
+          r.country = tekst;
+        } else if (nazwa == u"K_4B") {
+          r.taxId = tekst;
+        }
+      },
+      [&r](std::u16string_view nazwa, Amount kwota) {
+        if (nazwa.size() < 3 || nazwa[0] != u'K' || nazwa[1] != u'_') return;
+        const std::u16string_view k = nazwa.substr(2);
+        Grosze* pole = k == u"7"    ? &r.k7
+                       : k == u"8"  ? &r.k8
+                       : k == u"9"  ? &r.k9
+                       : k == u"12" ? &r.k12
+                       : k == u"13" ? &r.k13
+                       : k == u"14" ? &r.k14
+                                    : nullptr;
+        if (pole != nullptr) *pole = GroszeKwoty(kwota);
+        if (k == u"9A") r.k9a = GroszeKwoty(kwota);
+      });
+  reguly.AddRow(r);
 }
 
 }  // namespace ledgerix

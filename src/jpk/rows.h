@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "base/concurrency/batch_ring.h"
 #include "base/types.h"
 #include "dbf/table.h"
+#include "rules/consistency.h"
 #include "support/text.h"
 #include "xml/document.h"
 
@@ -41,6 +43,26 @@ class TPaczkaWierszy {
   std::optional<Amount> Przychod2(std::size_t wiersz) const {
     const Wiersz& w = wiersze_[wiersz];
     return w.zPrzychodem2 ? std::optional<Amount>(w.przychod2) : std::nullopt;
+  }
+  // Calls `tekst(nazwa, tekst)` for each text leaf of row `wiersz` and `kwota(nazwa, kwota)`
+  // for each amount, in the row's order.
+  template <class Tekst, class Kwota>
+  void Liscie(std::size_t wiersz, Tekst tekst, Kwota kwota) const {
+    const Wiersz& w = wiersze_[wiersz];
+    const std::u16string_view teksty = teksty_;
+    std::size_t poczatek = w.teksty;
+    for (std::size_t i = w.pierwszy; i < w.koniec; ++i) {
+      const Lisc& lisc = liscie_[i];
+      const std::u16string_view nazwa(lisc.nazwa, lisc.dlugoscNazwy);
+      if (lisc.kwota) {
+        Amount wartosc;
+        std::memcpy(&wartosc, teksty.data() + poczatek, sizeof wartosc);
+        kwota(nazwa, wartosc);
+      } else {
+        tekst(nazwa, teksty.substr(poczatek, lisc.koniec - poczatek));
+      }
+      poczatek = lisc.koniec;
+    }
   }
   // Writes row `wiersz` as a "PKPIRWiersz" element with the attribute list `atrybuty` and its
   // leaves, and closes it. Errors pass through, leaving the element open.
@@ -162,9 +184,8 @@ class TWierszK15 {
 // The decimal text of a number into `out`, reusing its storage.
 void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 
-// Adds an amount to a running sum exactly; raises ledgerix::Error instead of leaving the range
-// of Amount.
-void DodajDoSumy(Amount& suma, Amount kwota);
+// Hands row `wiersz` of the batch, as it is written, to the rules of the document.
+void SprawdzWiersz(const TPaczkaWierszy& paczka, std::size_t wiersz, DocumentRules& reguly);
 
 // The walk that the rows writers of every variant share. `Wiersz_` is the row holder type: its
 // `Pola` are its columns of the table, `Wczytaj(const Pola&)` reads the current record into it,
@@ -198,9 +219,10 @@ class TWierszeWspolne {
     while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
       for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
         paczka->Zapisz2XML(Plik, i, Wiersz_::kAtrybuty);
-        DodajDoSumy(SumaPrzychodow, paczka->Przychod(i));
+        if (Reguly != nullptr) SprawdzWiersz(*paczka, i, *Reguly);
+        SumaPrzychodow += paczka->Przychod(i);
         if (const std::optional<Amount> przychod2 = paczka->Przychod2(i)) {
-          DodajDoSumy(SumaPrzychodow2, *przychod2);
+          SumaPrzychodow2 += *przychod2;
           ZPrzychodem2 = true;
         }
         ++LiczbaWierszy;
@@ -212,13 +234,16 @@ class TWierszeWspolne {
   // The character standard of the run (the table's own when it decodes its letters); until
   // set, the texts are taken as they are (3).
   void UstawStandard(std::int32_t aStandard) { Standard = aStandard; }
+  // The rules each row is handed to as it is written; none when null.
+  void UstawReguly(DocumentRules* aReguly) { Reguly = aReguly; }
 
-  // The rows written completely since creation, and the sum of their "K9".
+  // The rows written completely since creation, and the sum of their "K9" (a sum never leaves
+  // its range).
   std::int32_t DajLWierszy() const { return LiczbaWierszy; }
-  Amount DajSumPrzych() const { return SumaPrzychodow; }
+  AmountSum DajSumPrzych() const { return SumaPrzychodow; }
   // The sum of the second revenue ("K_9A") of those rows, when at least one of them wrote it.
-  std::optional<Amount> DajSumPrzych2() const {
-    return ZPrzychodem2 ? std::optional<Amount>(SumaPrzychodow2) : std::nullopt;
+  std::optional<AmountSum> DajSumPrzych2() const {
+    return ZPrzychodem2 ? std::optional<AmountSum>(SumaPrzychodow2) : std::nullopt;
   }
 
  private:
@@ -227,9 +252,10 @@ class TWierszeWspolne {
   alignas(64) Wiersz_ Wiersz;
   TUniTable& TabWierszy;
   std::int32_t Standard = 3;
+  DocumentRules* Reguly = nullptr;
   alignas(64) std::int32_t LiczbaWierszy = 0;
-  Amount SumaPrzychodow = 0;
-  Amount SumaPrzychodow2 = 0;
+  AmountSum SumaPrzychodow = 0;
+  AmountSum SumaPrzychodow2 = 0;
   bool ZPrzychodem2 = false;
 };
 

@@ -7,6 +7,7 @@
 #include "base/unicode.h"
 #include "dbf/values.h"
 #include "jpk/control.h"
+#include "jpk/formats.h"
 #include "jpk/header.h"
 #include "jpk/info.h"
 #include "jpk/inventory.h"
@@ -27,8 +28,10 @@ namespace {
 std::int32_t CelZlozenia(TUniTable& n) {
   const TField* pole = n.FindField(u"CELZLOZ");
   if (pole == nullptr) return 1;
+  // A text column holding no number is not blank, but its reading counts as unreadable.
+  const std::int64_t nieczytelne = pole->UnreadableCount();
   const std::int32_t cel = pole->AsInteger();
-  return pole->IsNull() ? 1 : cel;
+  return pole->IsNull() || pole->UnreadableCount() != nieczytelne ? 1 : cel;
 }
 
 void ZapiszNaglowek(TXML& Plik, const TKontekstSekcji& k, TUniTable& n) {
@@ -43,6 +46,14 @@ void ZapiszNaglowek(TXML& Plik, const TKontekstSekcji& k, TUniTable& n) {
                      k.dataWytworzenia, od, do_, waluta, urzad);
   naglowek.UstawStandard(k.standard);
   naglowek.Zapisz2XML(Plik);
+  if (k.reguly != nullptr) {
+    // The period as written: the dates could be written, so they are days of the calendar.
+    const std::u16string dataOd = DataJPK(od);
+    const std::u16string dataDo = DataJPK(do_);
+    const std::optional<std::int64_t> dzienOd = DzienJPK(dataOd);
+    const std::optional<std::int64_t> dzienDo = DzienJPK(dataDo);
+    if (dzienOd && dzienDo) k.reguly->Period(*dzienOd, *dzienDo, dataDo);
+  }
 }
 
 // The text of a column that may be missing; empty when it is.
@@ -62,7 +73,7 @@ bool Flaga(TUniTable& tabela, std::u16string_view kolumna) {
   return pole->AsInteger() == 1;
 }
 
-void ZapiszPodmiot3(TXML& Plik, std::int32_t standard, TUniTable& tabela) {
+void ZapiszPodmiot3(TXML& Plik, std::int32_t standard, TUniTable& tabela, DocumentRules* reguly) {
   const std::u16string nip = tabela.FieldByName(u"NIP").AsString();
   const std::u16string nazwa = tabela.FieldByName(u"NAZWA").AsString();
   const TField* dataUr = tabela.FindField(u"DATAUR");
@@ -72,9 +83,11 @@ void ZapiszPodmiot3(TXML& Plik, std::int32_t standard, TUniTable& tabela) {
                     Flaga(tabela, u"ROLNIK"));
   podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters(), standard));
   podmiot.Zapisz2XML(Plik);
+  if (reguly != nullptr) reguly->TaxpayerNip(NIPJPK(nip));
 }
 
-void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, std::int32_t standard, TUniTable& tabela) {
+void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, std::int32_t standard, TUniTable& tabela,
+                   DocumentRules* reguly) {
   // Columns are read one after the other, so a missing one is always the first missing.
   static constexpr const char16_t* kKolumny[] = {
       u"NIP",   u"NAZWA",  u"REGON",    u"KODKRAJU", u"WOJEWODZ", u"POWIAT", u"GMINA",
@@ -87,16 +100,24 @@ void ZapiszPodmiot(TXML& Plik, std::int32_t warForm, std::int32_t standard, TUni
   podmiot.UstawKodForm(u"JPK_PKPIR");
   podmiot.UstawStandard(StandardTabeli(tabela.DecodesLetters(), standard));
   podmiot.Zapisz2XML(Plik);
+  if (reguly != nullptr) reguly->TaxpayerNip(NIPJPK(w[0]));
 }
 
 // The rows of the variant's writer, then their count and revenue sum, and the sum of the second
 // revenue when a row wrote one.
 template <class Wiersze>
-void ZapiszWiersze(TXML& Plik, std::int32_t standard, TUniTable& tabela) {
+void ZapiszWiersze(TXML& Plik, std::int32_t standard, TUniTable& tabela, std::int32_t warForm,
+                   DocumentRules* reguly) {
   Wiersze wiersze(tabela);
   wiersze.UstawStandard(standard);
+  wiersze.UstawReguly(reguly);
   wiersze.Zapisz2XML(Plik);
-  if (const std::optional<Amount> suma2 = wiersze.DajSumPrzych2()) {
+  const std::optional<AmountSum> suma2 = wiersze.DajSumPrzych2();
+  if (reguly != nullptr) {
+    reguly->Control(wiersze.DajLWierszy(), GroszeSumy(wiersze.DajSumPrzych()),
+                    suma2 ? std::optional<Grosze>(GroszeSumy(*suma2)) : std::nullopt, warForm == 3);
+  }
+  if (suma2) {
     TSumaCtrl(u"PKPIRCtrl", u"LiczbaWierszy", wiersze.DajLWierszy(), u"SumaPrzychodow",
               wiersze.DajSumPrzych(), u"SumaPrzychodow2", *suma2)
         .Zapisz2XML(Plik);
@@ -114,9 +135,9 @@ void ZapiszSekcjeKPIR(TXML& Plik, const TKontekstSekcji& kontekst, const TTabele
   const std::int32_t standard = kontekst.standard;
   ZapiszNaglowek(Plik, kontekst, tabele.Nagl);
   if (warForm == 3) {
-    ZapiszPodmiot3(Plik, standard, tabele.Podm1);
+    ZapiszPodmiot3(Plik, standard, tabele.Podm1, kontekst.reguly);
   } else {
-    ZapiszPodmiot(Plik, warForm, standard, tabele.Podm1);
+    ZapiszPodmiot(Plik, warForm, standard, tabele.Podm1, kontekst.reguly);
   }
   // Variants 2 and 3 share the info element and the inventory; only 2 marks its entries.
   const bool info = warForm == 2 || warForm == 3 ? TInfo2(tabele.Info).Zapisz2XML(Plik)
@@ -125,11 +146,11 @@ void ZapiszSekcjeKPIR(TXML& Plik, const TKontekstSekcji& kontekst, const TTabele
   if (warForm == 2 || warForm == 3) TSpisy(tabele.Spis, warForm == 2).Zapisz2XML(Plik);
   if (tabele.Wiersz.RecordCount() > 0) {
     if (warForm == 3) {
-      ZapiszWiersze<TWiersze3>(Plik, standard, tabele.Wiersz);
+      ZapiszWiersze<TWiersze3>(Plik, standard, tabele.Wiersz, warForm, kontekst.reguly);
     } else if (warForm == 2) {
-      ZapiszWiersze<TWiersze2>(Plik, standard, tabele.Wiersz);
+      ZapiszWiersze<TWiersze2>(Plik, standard, tabele.Wiersz, warForm, kontekst.reguly);
     } else {
-      ZapiszWiersze<TWiersze>(Plik, standard, tabele.Wiersz);
+      ZapiszWiersze<TWiersze>(Plik, standard, tabele.Wiersz, warForm, kontekst.reguly);
     }
   }
 }

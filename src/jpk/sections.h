@@ -5,6 +5,7 @@
 
 #include "base/types.h"
 #include "dbf/table.h"
+#include "rules/consistency.h"
 
 namespace ledgerix {
 
@@ -34,6 +35,9 @@ struct TKontekstSekcji {
   std::int32_t standard = 3;     // the character standard of the ledger's texts
   DateTime dataWytworzenia = 0;  // when the document is made
   TBrakInfo brakInfo;            // may be empty
+  // The rules of the document's consistency, handed every value they judge as it is written;
+  // none when null.
+  DocumentRules* reguly = nullptr;
 };
 
 // Writes the sections of the JPK_PKPIR document of form variant `warForm` under the current
@@ -43,6 +47,7 @@ struct TKontekstSekcji {
 // the rows written and the sum of their revenue (in variant 3 also the sum of the second revenue
 // when a row wrote one). A variant other than 1, 2 and 3 is written with the sections of
 // variant 1. Errors of the writer, of the tables and of the value formats pass through.
+// `reguly`, when given, judges the period, the taxpayer's NIP, every row and the control section.
 void ZapiszSekcjeKPIR(TXML& Plik, const TKontekstSekcji& kontekst, const TTabeleKPIR& tabele);
 
 }  // namespace ledgerix

@@ -50,6 +50,8 @@ constexpr OpisBledu kBledy[] = {
     {NrBledu::kArgumentyWezla, u"Błąd odczytu argumentów węzła", nullptr},
     {NrBledu::kWezelNadrzedny, u"Błąd przejścia do węzła nadrzędnego", nullptr},
     {NrBledu::kZakresDanych, u"Błąd zakresu danych", nullptr},
+    {NrBledu::kSpojnosc, u"Dokument niespójny: sumy, numeracja, daty lub cyfry kontrolne",
+     "the saved document breaks a consistency rule (sums, numbering, dates, check digits)"},
     {NrBledu::kInny, u"Inny błąd", "any other error"},
 };
 

@@ -45,7 +45,8 @@ enum class NrBledu : std::int32_t {
   kArgumentyWezla = 1307,
   kWezelNadrzedny = 1308,
   kZakresDanych = 1309,
-  kInny = 9999,  // anything else; also the number shown for one the table lacks
+  kSpojnosc = 1310,  // the saved document breaks a rule of its own consistency
+  kInny = 9999,      // anything else; also the number shown for one the table lacks
 };
 
 struct OpisBledu {

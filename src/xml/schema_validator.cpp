@@ -74,11 +74,12 @@ void ShareValidator::Follow(std::string_view localName, std::string_view nameSpa
       follower_->ChildBegins(true, DocumentRow(local, share_, shareRows_, run.given, run.runRows),
                              share_ == 0 || !afterRun);
     } else {
-      // Another child ends the run: the rows before it are the run's and any seen after it.
+      // A child before any row has none before it, whether or not the run's end is known yet;
+      // another child ends the run: the rows before it are the run's and any seen after it.
       const std::int64_t before =
-          run.given >= 0 ? run.runRows + (local - run.given)
-          : local == 0   ? 0
-                         : DocumentRow(local, share_, shareRows_, run.given, run.runRows);
+          local == 0       ? 0
+          : run.given >= 0 ? run.runRows + (local - run.given)
+                           : DocumentRow(local, share_, shareRows_, run.given, run.runRows);
       follower_->ChildBegins(false, before, share_ == 0);
     }
   }

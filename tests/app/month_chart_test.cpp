@@ -163,8 +163,8 @@ TEST(MonthChartTest, AxisTicksAreRoundAmounts) {
 
 // Sums no real ledger reaches still give exact titles and bars inside the chart.
 TEST(MonthChartTest, ExtremeAmounts) {
-  const Grosze most = std::numeric_limits<Grosze>::max();
-  const Grosze least = std::numeric_limits<Grosze>::min();
+  const Grosze most = std::numeric_limits<std::int64_t>::max();
+  const Grosze least = std::numeric_limits<std::int64_t>::min();
   const ReadChart chart = Chart({{2024, 1, most, least}, {2024, 2, 1, -1}});
   ASSERT_EQ(chart.bars.size(), 4u);
   EXPECT_EQ(chart.bars[0].title,

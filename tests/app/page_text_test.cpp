@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <string>
 
 namespace ledgerix {
@@ -22,12 +21,13 @@ TEST(PageTextTest, AmountsInZloty) {
       {99'999, "999,99\u00A0zł"},
       {123'456, "1\u00A0234,56\u00A0zł"},
       {-100'000'000, "-1\u00A0000\u00A0000,00\u00A0zł"},
-      {std::numeric_limits<Grosze>::max(),
-       "92\u00A0233\u00A0720\u00A0368\u00A0547\u00A0758,07\u00A0zł"},
-      {std::numeric_limits<Grosze>::min(),
-       "-92\u00A0233\u00A0720\u00A0368\u00A0547\u00A0758,08\u00A0zł"},
+      // The largest value of a document's amount, and beyond 64 bits: a sum of them.
+      {Grosze{999'999'999'999'999'999} * 100,
+       "999\u00A0999\u00A0999\u00A0999\u00A0999\u00A0999,00\u00A0zł"},
+      {Grosze{-999'999'999'999'999'999} * 100'000 - 1,
+       "-999\u00A0999\u00A0999\u00A0999\u00A0999\u00A0999\u00A0000,01\u00A0zł"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ZlotyText(c.amount), c.text) << c.amount;
+  for (const Case& c : cases) EXPECT_EQ(ZlotyText(c.amount), c.text) << c.text;
 
   EXPECT_EQ(WholeZlotyText(0), "0\u00A0zł");
   EXPECT_EQ(WholeZlotyText(-250'000'000), "-2\u00A0500\u00A0000\u00A0zł");

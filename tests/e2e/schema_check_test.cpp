@@ -71,6 +71,9 @@ struct Case {
   Lines errorsBefore;  // entries of other errors before 1303, as "number: operation"
   Lines complaints;    // the described complaints, each a pattern of its line (see Like)
   std::string more;    // the pattern of the last line
+  // A date the schema refuses lies outside the period too, so the consistency rules report it
+  // after the schema's complaints.
+  bool inconsistent = false;
 };
 
 class SchemaCheckRun : public testing_support::ConverterRun {
@@ -166,7 +169,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
        {},
        {"1. Wiersz K_1 \"3\" (rekord 4 w KPWIERSZ.dbf), element K_2, wartość \"1899-12-30\": "
         "Element 'K_2': *'1899-12-30'*"},
-       "Dalsze naruszenia: 0"},
+       "Dalsze naruszenia: 0",
+       true},
       {"K16B without K16A",
        2,
        nullptr,
@@ -204,7 +208,8 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
         "4. Sekcja Naglowek, element DataDo, wartość \"1899-12-30\": *",
         "5. Sekcja Naglowek, element DomyslnyKodWaluty, wartość \"\": * the set {'AED', 'AFN', "
         "'ALL', 'AMD', 'ANG', 'AOA', ...}."},
-       "Dalsze naruszenia: *"},
+       "Dalsze naruszenia: *",
+       true},
       {"variant 3: no rows, so no control section",
        3,
        [](tools::LedgerOptions& o) { o.rows = 0; },
@@ -300,8 +305,9 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
     EXPECT_TRUE(fs::exists(Out() + name));
     EXPECT_EQ(ReadFile(fs::path(Ledger()) / "LEDGERIX.rap"), Out() + name + "\r\n");
     Lines expected = c.errorsBefore;
-    expected.insert(expected.end(),
-                    {"1303: Kontrola zgodności ze schematem", "0: Zakonczenie raportowania"});
+    expected.push_back("1303: Kontrola zgodności ze schematem");
+    if (c.inconsistent) expected.push_back("1310: Kontrola spójności dokumentu");
+    expected.push_back("0: Zakonczenie raportowania");
     EXPECT_EQ(Entries(log), expected);
     EXPECT_EQ(ReadFile(Summary()), SummaryFor("1303: Dokument niezgodny ze schematem JPK_PKPIR"));
 

@@ -186,6 +186,27 @@ TEST_F(TableData, UnreadableValuesAreLoggedPerColumnAndTheDocumentIsSaved) {
               "\"1899-12-30\": Element 'K_2': [facet 'minInclusive'] The value '1899-12-30' is "
               "less than the minimum value allowed ('1900-01-01').",
               "Dalsze naruszenia: 0"}),
+       // The values read as empty break the document's own rules: its sums, its numbering (K1
+       // 5.5 read as 6) and the period (the zero date).
+       Entry("Kontrola spójności dokumentu",
+             "1310: Dokument niespójny: sumy, numeracja, daty lub cyfry kontrolne",
+             {"Plik: JPKKP001.xml", "Katalog: " + Out() + Sep(), "numeracja K_1: 1",
+              "data K_2 spoza okresu: 1", "sumy w wierszach: 5",
+              "1. Wiersz K_1 \"1\" (rekord 1 w KPWIERSZ.dbf), element K_9, wartość \"123.45\": "
+              "K_9 różni się od K_7 + K_8 = 1500.00",
+              "2. Wiersz K_1 \"2\" (rekord 2 w KPWIERSZ.dbf), element K_2, wartość "
+              "\"1899-12-30\": data spoza okresu 2024-01-01..2024-01-31",
+              "3. Wiersz K_1 \"2\" (rekord 2 w KPWIERSZ.dbf), element K_9, wartość \"246.90\": "
+              "K_9 różni się od K_7 + K_8 = 0.00",
+              "4. Wiersz K_1 \"3\" (rekord 3 w KPWIERSZ.dbf), element K_9, wartość \"370.35\": "
+              "K_9 różni się od K_7 + K_8 = 0.00",
+              "5. Wiersz K_1 \"4\" (rekord 4 w KPWIERSZ.dbf), element K_9, wartość \"493.80\": "
+              "K_9 różni się od K_7 + K_8 = 0.00",
+              "6. Wiersz K_1 \"6\" (rekord 5 w KPWIERSZ.dbf), element K_1, wartość \"6\": K_1 nie "
+              "następuje po 4 (poprzedni wiersz)",
+              "7. Wiersz K_1 \"6\" (rekord 5 w KPWIERSZ.dbf), element K_9, wartość \"617.25\": "
+              "K_9 różni się od K_7 + K_8 = 0.00",
+              "Dalsze niezgodności: 0"}),
        Closing("JPKKP001.xml")});
   EXPECT_EQ(CompareRunEntries(entries), "");
   EXPECT_EQ(ReadFile(Summary()), SummaryFor("1206: Błąd odczytu danych z bazy"));
@@ -305,6 +326,8 @@ TEST_F(TableData, AmountsAreRoundedOnceAndTheControlSumsAddUpToTheRows) {
     values[at("K1")] = std::to_string(++k1);
     values[at("K2")] = tools::DbfWriter::Date(2024, 1, k1);
     for (const char* text : {"K3A", "K5A", "K5B", "K6"}) values[at(text)] = "x";
+    // K_9 = K_7 + K_8 holds as written: K7 is rounded as K9 is.
+    values[at("K7")] = r.k9;
     values[at("K9")] = r.k9;
     values[at("K9A")] = r.k9a;
     table.AddRow(values);

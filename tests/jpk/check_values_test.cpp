@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <string>
 
 #include "base/unicode.h"
@@ -30,8 +29,8 @@ TEST(CheckValues, ReadsAmountsAsTheSchemaAllowsThem) {
       {"92233720368547758", AmountRead::kAmount, 9223372036854775800},
       {"-92233720368547758", AmountRead::kAmount, -9223372036854775800},
       // Allowed by the schema, beyond 64 bits in hundredths.
-      {"92233720368547759", AmountRead::kOutOfRange, 0},
-      {"123456789012345678", AmountRead::kOutOfRange, 0},
+      {"92233720368547759", AmountRead::kAmount, Grosze{922337203685477590} * 10},
+      {"-123456789012345678", AmountRead::kAmount, Grosze{-123456789012345678} * 100},
       // Not amounts at all.
       {"1.505", AmountRead::kNotAmount, 0},
       {"99999999999999999.99", AmountRead::kNotAmount, 0},  // 19 digits
@@ -63,8 +62,10 @@ TEST(CheckValues, ShowsAmountsWithTwoDecimals) {
       {-5, u"-0.05"},
       {123456, u"1234.56"},
       {-100000000, u"-1000000.00"},
-      {std::numeric_limits<Grosze>::max(), u"92233720368547758.07"},
-      {std::numeric_limits<Grosze>::min(), u"-92233720368547758.08"},
+      {Grosze{999999999999999999} * 100, u"999999999999999999.00"},
+      // A sum of many such values.
+      {Grosze{-999999999999999999} * 100 * 1'000'000'000'000 - 1,
+       u"-999999999999999999000000000000.01"},
   };
   for (const auto& [amount, text] : cases) EXPECT_EQ(GroszeText(amount), text);
 }

@@ -36,10 +36,12 @@ struct Document {
   std::string from = "2024-01-01";
   std::string to = "2024-01-31";
   bool person = false;  // in variant 3: a person rather than a company
+  std::string nip = "5261040828";
   std::vector<RowValues> rows;
   std::optional<std::string> rowCount;  // the control values; by default right
   std::optional<std::string> revenueSum;
   std::optional<std::string> revenueSum2;
+  bool withoutRevenueSum2 = false;
 
   std::string Columns() const {
     if (variant == 3) return "K_7 K_8 K_9 K_9A K_10 K_11 K_12 K_13 K_14 K_14A K_15";
@@ -56,10 +58,10 @@ struct Document {
       xml += "<etd:PelnaNazwa>Zakład Żółć</etd:PelnaNazwa>\n</IdentyfikatorPodmiotu>\n";
       xml += "<AdresPodmiotu>\n<etd:Miejscowosc>Łódź</etd:Miejscowosc>\n</AdresPodmiotu>\n";
     } else if (person) {
-      xml += "<OsobaFizyczna>\n<etd:NIP>7317170725</etd:NIP>\n<etd:ImiePierwsze>Łukasz";
+      xml += "<OsobaFizyczna>\n<etd:NIP>" + nip + "</etd:NIP>\n<etd:ImiePierwsze>Łukasz";
       xml += "</etd:ImiePierwsze>\n<etd:Nazwisko>Żółć</etd:Nazwisko>\n</OsobaFizyczna>\n";
     } else {
-      xml += "<OsobaNiefizyczna>\n<NIP>3209814919</NIP>\n<PelnaNazwa>Spółka \"Gęśla\"";
+      xml += "<OsobaNiefizyczna>\n<NIP>" + nip + "</NIP>\n<PelnaNazwa>Spółka \"Gęśla\"";
       xml += "</PelnaNazwa>\n</OsobaNiefizyczna>\n";
     }
     xml += "</Podmiot1>\n<PKPIRInfo>\n<P_1>1.00</P_1>\n</PKPIRInfo>\n";
@@ -75,19 +77,19 @@ struct Document {
                           {"K_14", "4.00"}};
       for (const auto& [name, value] : rows[i]) values[name] = value;
       xml += "<PKPIRWiersz>\n";
-      std::istringstream names(std::string("K_1 K_2 ").append(Columns()));
+      // The KSeF number and the counterparty's identifiers only where a case gives them.
+      std::istringstream names(std::string("K_1 K_2 K_3B K_4A K_4B ").append(Columns()));
       for (std::string name; names >> name;) {
         auto found = values.find(name);
-        const std::optional<std::string> value =
-            found != values.end() ? found->second : std::optional<std::string>("0.00");
+        const bool optional = name == "K_3B" || name == "K_4A" || name == "K_4B";
+        const std::optional<std::string> value = found != values.end() ? found->second
+                                                 : optional            ? std::nullopt
+                                                            : std::optional<std::string>("0.00");
         if (!value) continue;
         xml += "<" + name + ">" + *value + "</" + name + ">\n";
         Grosze amount = 0;
-        // A sum that leaves 64 bits is no control sum a case relies on: it wraps.
-        if (name == "K_9" && ReadGrosze(*value, amount) == AmountRead::kAmount)
-          __builtin_add_overflow(sum, amount, &sum);
-        if (name == "K_9A" && ReadGrosze(*value, amount) == AmountRead::kAmount)
-          __builtin_add_overflow(sum2, amount, &sum2);
+        if (name == "K_9" && ReadGrosze(*value, amount) == AmountRead::kAmount) sum += amount;
+        if (name == "K_9A" && ReadGrosze(*value, amount) == AmountRead::kAmount) sum2 += amount;
       }
       xml += "</PKPIRWiersz>\n";
     }
@@ -96,7 +98,7 @@ struct Document {
     xml += "</LiczbaWierszy>\n<SumaPrzychodow>";
     xml += revenueSum.value_or(Utf16ToUtf8(GroszeText(sum)));
     xml += "</SumaPrzychodow>\n";
-    if (variant == 3) {
+    if (variant == 3 && !withoutRevenueSum2) {
       xml += "<SumaPrzychodow2>";
       xml += revenueSum2.value_or(Utf16ToUtf8(GroszeText(sum2)));
       xml += "</SumaPrzychodow2>\n";
@@ -275,7 +277,8 @@ std::vector<FindingCase> FindingCases() {
 
   Document late = doc;
   late.from = "2024-02-01";
-  late.rows = {{{"K_2", "2024-03-01"}}};
+  // Rows enough for each validator to have some: the period is found once all the same.
+  late.rows = {{{"K_2", "2024-03-01"}}, {}, {}, {}, {}};
   add("DataOd after DataDo, and then no date is out of the period", late,
       {{"<DataDo>", "0  DataDo 2024-01-31: DataOd 2024-02-01 jest późniejsza niż DataDo"}});
 
@@ -292,19 +295,55 @@ std::vector<FindingCase> FindingCases() {
       {{"<SumaPrzychodow>", "0  SumaPrzychodow 123.45: suma K_9 wierszy to 20.00"},
        {"<SumaPrzychodow2>", "0  SumaPrzychodow2 0.00: suma K_9A wierszy to 1.00"}});
 
+  // Every amount the schema allows, and every sum of them, is checked exactly.
   Document large = doc;
   large.rows = {{{"K_7", "123456789012345678"}, {"K_9", "123456789012345678"}}};
   large.revenueSum = "123456789012345678";
-  add("an amount of 18 digits cannot be checked, and says so", large,
-      {{"<SumaPrzychodow>",
-        "0  SumaPrzychodow 123456789012345678: suma K_9 przekracza zakres sprawdzania"}});
+  add("an amount of 18 digits is checked", large, {});
 
-  Document overflow = doc;
-  overflow.rows = {{{"K_7", "92233720368547758"}, {"K_9", "92233720368547758"}},
-                   {{"K_7", "92233720368547758"}, {"K_9", "92233720368547758"}}};
-  overflow.revenueSum = "1.00";
-  add("a sum beyond 64 bits cannot be checked, and says so", overflow,
-      {{"<SumaPrzychodow>", "0  SumaPrzychodow 1.00: suma K_9 przekracza zakres sprawdzania"}});
+  Document wide = doc;
+  wide.rows = {{{"K_7", "92233720368547758"}, {"K_9", "92233720368547758"}},
+               {{"K_7", "92233720368547758"}, {"K_9", "92233720368547758"}}};
+  wide.revenueSum = "1.00";
+  add("a sum beyond 64 bits is checked", wide,
+      {{"<SumaPrzychodow>", "0  SumaPrzychodow 1.00: suma K_9 wierszy to 184467440737095516.00"}});
+
+  Document back = doc;
+  back.rows = {{{"K_7", "92233720368547758"}, {"K_9", "92233720368547758"}},
+               {{"K_7", "92233720368547758"}, {"K_9", "92233720368547758"}},
+               {{"K_7", "-92233720368547758"}, {"K_9", "-92233720368547758"}},
+               {{"K_7", "-92233720368547758"}, {"K_9", "-92233720368547758"}}};
+  add("a running sum beyond 64 bits whose total is small is right", back, {});
+
+  Document withoutSum2 = doc;
+  withoutSum2.rows = {{}, {{"K_9A", "1.00"}}};
+  withoutSum2.withoutRevenueSum2 = true;
+  add("rows with K_9A and no SumaPrzychodow2", withoutSum2,
+      {{"<PKPIRCtrl>",
+        "0  SumaPrzychodow2 : brak SumaPrzychodow2, choć wiersze mają K_9A (suma 1.00)"}});
+
+  Document nip = doc;
+  nip.nip = "5261040829";
+  add("the taxpayer's NIP fails its check digit", nip,
+      {{"<NIP>", "0  NIP 5261040829: błędna cyfra kontrolna NIP"}});
+
+  Document counterparty = doc;
+  counterparty.rows = {{{"K_4A", "PL"}, {"K_4B", "5261040829"}},
+                       {{"K_4A", "DE"}, {"K_4B", "123"}},
+                       {{"K_4A", "PL"}, {"K_4B", "5261040828"}},
+                       {{"K_4A", "PL"}, {"K_4B", "526-104-08-28"}}};
+  add("a Polish counterparty's NIP", counterparty,
+      {{"<K_4B>5261040829", "1 1 K_4B 5261040829: błędna cyfra kontrolna NIP"},
+       {"<K_4B>526-", "4 4 K_4B 526-104-08-28: NIP nie składa się z 10 cyfr"}});
+
+  Document ksef = doc;
+  ksef.rows = {{{"K_3B", "5265877635-20250826-0100001AF629-AF"}},
+               {{"K_3B", "5265877635-20250826-0100001AF629-AE"}},
+               {{"K_3B", "5265877635-20250826-010000-1AF629-AE"}}};
+  add("a KSeF number whose checksum fails (the form with a fourth hyphen has none)", ksef,
+      {{"-AE</K_3B>",
+        "2 2 K_3B 5265877635-20250826-0100001AF629-AE: błędna suma kontrolna numeru "
+        "KSeF"}});
 
   Document notAmount = doc;
   notAmount.rows = {{{"K_9", "1,00"}}, {}};
@@ -350,11 +389,12 @@ std::vector<std::string> Outcome(const FileCheck& check) {
   out.push_back("count " + std::to_string(check.findingCount()) + ", rows " +
                 std::to_string(facts.rows));
   for (const ColumnTotal& t : facts.totals) {
-    out.push_back(t.element + " " + std::to_string(t.total) + (t.incomplete ? " incomplete" : ""));
+    out.push_back(t.element + " " + Utf16ToUtf8(GroszeText(t.total)) +
+                  (t.incomplete ? " incomplete" : ""));
   }
   for (const MonthTotals& m : facts.months) {
-    out.push_back(std::to_string(m.year * 100 + m.month) + " " + std::to_string(m.revenue) + " " +
-                  std::to_string(m.costs));
+    out.push_back(std::to_string(m.year * 100 + m.month) + " " +
+                  Utf16ToUtf8(GroszeText(m.revenue)) + " " + Utf16ToUtf8(GroszeText(m.costs)));
   }
   out.push_back(Utf16ToUtf8(facts.taxpayerName + u" " + facts.taxpayerNip + u" " + facts.dateFrom +
                             u".." + facts.dateTo));
@@ -422,7 +462,9 @@ TEST(FileCheck, KeepsTheFirstFindingsAndCountsThemAll) {
   EXPECT_EQ(check.findings()[1].row, 2);
 }
 
-TEST(FileCheck, MarksTheTotalsItCannotKeep) {
+// A total is exact for every amount the schema allows; only a value that is no amount leaves
+// its column's total incomplete.
+TEST(FileCheck, KeepsTotalsExactAndMarksThoseItCannotKnow) {
   Document doc;
   doc.rows = {{{"K_7", "123456789012345678"}},
               {{"K_9", "x"}},
@@ -430,11 +472,12 @@ TEST(FileCheck, MarksTheTotalsItCannotKeep) {
               {{"K_13", "92233720368547758"}}};
   FileCheck check;
   Check(doc.Text(), check);
-  EXPECT_TRUE(Incomplete(check.facts(), "K_7"));
-  EXPECT_EQ(TotalOf(check.facts(), "K_7"), 3000);  // the sum of the others
+  EXPECT_FALSE(Incomplete(check.facts(), "K_7"));
+  EXPECT_EQ(GroszeText(TotalOf(check.facts(), "K_7")), u"123456789012345708.00");
   EXPECT_TRUE(Incomplete(check.facts(), "K_9"));
-  EXPECT_TRUE(Incomplete(check.facts(), "K_13"));
-  EXPECT_EQ(TotalOf(check.facts(), "K_13"), 800);  // not a wrapped sum
+  EXPECT_EQ(GroszeText(TotalOf(check.facts(), "K_9")), u"30.00");  // the sum of the others
+  EXPECT_FALSE(Incomplete(check.facts(), "K_13"));
+  EXPECT_EQ(GroszeText(TotalOf(check.facts(), "K_13")), u"184467440737095524.00");
   EXPECT_FALSE(Incomplete(check.facts(), "K_8"));
 }
 
@@ -448,8 +491,8 @@ TEST(FileCheck, GathersTheFactsOfEachVariant) {
   const Case cases[] = {
       {1, false, u"Zakład Żółć", u"1234563218"},
       {2, false, u"Zakład Żółć", u"1234563218"},
-      {3, false, u"Spółka \"Gęśla\"", u"3209814919"},
-      {3, true, u"Łukasz Żółć", u"7317170725"},
+      {3, false, u"Spółka \"Gęśla\"", u"5261040828"},
+      {3, true, u"Łukasz Żółć", u"5261040828"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.name));

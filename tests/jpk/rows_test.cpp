@@ -12,6 +12,7 @@
 #include "base/error.h"
 #include "base/unicode.h"
 #include "dbf_writer.h"
+#include "jpk/formats.h"
 #include "jpk/rows1.h"
 #include "jpk/rows2.h"
 #include "jpk/rows3.h"
@@ -64,8 +65,8 @@ void Add(DbfWriter& table, const Row& r) {
 struct Walk {
   bool result = false;
   std::int32_t rows = -1;
-  Amount sum = -1;
-  std::optional<Amount> sum2;
+  AmountSum sum = -1;
+  std::optional<AmountSum> sum2;
   std::vector<pugi::xml_node> elements;  // the row elements, in document order
   std::unique_ptr<pugi::xml_document> doc;
 };
@@ -343,8 +344,10 @@ TEST(LedgerRows, MissingColumnRaisesAnError) {
   });
 }
 
-TEST(LedgerRows, RevenueSumBeyondTheAmountRangeIsAnError) {
-  // 900,000,000,000,000.0000 is an amount; twice that is not.
+// A revenue sum beyond the range of one amount is kept exactly: the rows are all written and
+// summed.
+TEST(LedgerRows, RevenueSumBeyondTheAmountRangeIsKeptExactly) {
+  // 900,000,000,000,000.0000 is an amount; three times that is not.
   for (const char* k9 : {"900000000000000.0000", "-900000000000000.0000"}) {
     SCOPED_TRACE(k9);
     SectionLedger ledger;
@@ -357,16 +360,14 @@ TEST(LedgerRows, RevenueSumBeyondTheAmountRangeIsAnError) {
     }
     ledger.Write("KPWIERSZ", table);
     TUniTable& rows = ledger.Open(ledger.module.mdWiersz, u"K1");
-    const Amount one = (k9[0] == '-' ? -1 : 1) * 9'000'000'000'000'000'000;
+    const AmountSum three = AmountSum{k9[0] == '-' ? -3 : 3} * 9'000'000'000'000'000'000;
     ledger.Document([&](TXML& xml) {
       TWiersze writer(rows);
-      EXPECT_THROW(writer.Zapisz2XML(xml), Error);
-      EXPECT_EQ(writer.DajLWierszy(), 1);
-      EXPECT_EQ(writer.DajSumPrzych(), one);
-      TWiersze2 writer2(rows);
-      EXPECT_THROW(writer2.Zapisz2XML(xml), Error);
-      EXPECT_EQ(writer2.DajLWierszy(), 1);
-      EXPECT_EQ(writer2.DajSumPrzych(), one);
+      EXPECT_TRUE(writer.Zapisz2XML(xml));
+      EXPECT_EQ(writer.DajLWierszy(), 3);
+      EXPECT_TRUE(writer.DajSumPrzych() == three);
+      EXPECT_EQ(SumaJPK(writer.DajSumPrzych()),
+                k9[0] == '-' ? u"-2700000000000000.00" : u"2700000000000000.00");
     });
   }
 }

@@ -191,6 +191,16 @@ TEST(TableSectionsSchema, VariantThreeHeaderAndTaxpayer) {
        "    Email = \"biuro@example.com\"\n"
        "  Kasowy_PIT = \"1\"\n"
        "  Rolnik_PIT = \"1\"\n"},
+      {"an unreadable purpose is written as without it, not as 0 (on request)",
+       {{"CELZLOZ", 'C', 1}},
+       {"x"},
+       {},
+       {},
+       "1",
+       "Podmiot1 @rola=\"Podatnik\"\n"
+       "  OsobaNiefizyczna\n"
+       "    NIP = \"5261040828\"\n"
+       "    PelnaNazwa = \"Firma Łóź\"\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
