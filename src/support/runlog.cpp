@@ -88,7 +88,7 @@ void TLogFile::addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
   const platform::LocalTime now = platform::Now();
   strlog.emplace_back();
   strlog.push_back(TwoDigits(now.day) + u"." + TwoDigits(now.month) + u"." + FourDigits(now.year) +
-                   u" Operacja: " + AOperacja);
+                   u" Operacja: " + ZnakiSterujaceWidoczne(AOperacja));
   strlog.push_back(TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" +
                    TwoDigits(now.second) + u"   Błąd: " + daj_blad(nr_bledu));
   const std::vector<std::u16string> pieces = CzesciOpisu(opis_bledu);

@@ -22,7 +22,8 @@ class TLogFile {
   // Logs in an explicit directory (ending in the separator) instead of the executable's.
   TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog);
 
-  // Appends one entry; "|" in the description starts a new line.
+  // Appends one entry; "|" in the description starts a new line, and a control character
+  // (a line feed, a carriage return) in it or in the operation is shown as "\xHH" (CzesciOpisu).
   void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
               const std::u16string& opis_bledu, bool CzyPodkreslenie);
   void addLog(const std::u16string& AOperacja, NrBledu nr_bledu, const std::u16string& opis_bledu,
