@@ -1,7 +1,9 @@
 #include <string>
+#include <string_view>
 
 #include "app/file_inspection.h"
 #include "base/unicode.h"
+#include "support/text.h"
 
 // The text --check prints: a line a finding, how many more there are, and the verdict.
 
@@ -29,52 +31,63 @@ std::u16string Variant(int variant) {
   return variant == 1 ? std::u16string(u"JPK_PKPIR") : u"JPK_PKPIR (" + Number(variant) + u")";
 }
 
+// Ends a line of the text. Whatever the line quotes from the file (a value, a "K_1", the
+// validator's words about a value) stays on it: a control character is shown as "\xHH".
+void AppendLine(std::u16string& text, std::u16string_view line) {
+  text.append(ZnakiSterujaceWidoczne(line)).append(u"\n");
+}
+
 // One line: the row (by its "K_1", or its place when it has none) and the line, the element
 // and its value, and what is wrong.
 void AppendFinding(std::u16string& text, const FileFinding& f) {
-  std::u16string place;
+  std::u16string line;
   if (f.row > 0) {
-    place.append(u"Wiersz ");
+    line.append(u"Wiersz ");
     if (f.k1.empty())
-      place.append(u"nr ").append(Number(f.row)).append(u" (bez K_1)");
+      line.append(u"nr ").append(Number(f.row)).append(u" (bez K_1)");
     else
-      place.append(u"K_1 ").append(f.k1);
+      line.append(u"K_1 ").append(f.k1);
   }
-  if (f.line > 0) place.append(place.empty() ? u"Linia " : u", linia ").append(Number(f.line));
-  if (place.empty()) place = u"Dokument";
-  text.append(place).append(u": ");
+  if (f.line > 0) line.append(line.empty() ? u"Linia " : u", linia ").append(Number(f.line));
+  if (line.empty()) line = u"Dokument";
+  line.append(u": ");
   if (!f.element.empty()) {
-    text.append(f.element);
-    if (!f.value.empty()) text.append(u" = \"").append(f.value).append(u"\"");
-    text.append(u": ");
+    line.append(f.element);
+    if (!f.value.empty()) line.append(u" = \"").append(f.value).append(u"\"");
+    line.append(u": ");
   }
-  text.append(f.problem).append(u"\n");
+  line.append(f.problem);
+  AppendLine(text, line);
 }
 
 }  // namespace
 
 std::u16string CheckReportText(const FileInspection& inspection) {
   std::u16string text;
+  std::u16string line;
+  const std::u16string_view unchecked = u"Wynik: plik nie został sprawdzony";
   switch (inspection.outcome) {
     case FileInspection::Outcome::kUnreadable:
-      text.append(u"Nie można sprawdzić pliku: ").append(inspection.message).append(u"\n");
-      text.append(u"Wynik: plik nie został sprawdzony\n");
+      line.append(u"Nie można sprawdzić pliku: ").append(inspection.message);
+      AppendLine(text, line);
+      AppendLine(text, unchecked);
       return text;
     case FileInspection::Outcome::kNotWellFormed:
-      text.append(u"Plik nie jest poprawnym dokumentem XML: linia ")
+      line.append(u"Plik nie jest poprawnym dokumentem XML: linia ")
           .append(Number(inspection.fault.line))
           .append(u", kolumna ")
           .append(Number(inspection.fault.column))
           .append(u": ")
-          .append(inspection.fault.message)
-          .append(u"\n");
-      text.append(u"Wynik: plik nie został sprawdzony\n");
+          .append(inspection.fault.message);
+      AppendLine(text, line);
+      AppendLine(text, unchecked);
       return text;
     case FileInspection::Outcome::kNotJpk:
-      text.append(u"Plik nie jest dokumentem JPK_PKPIR");
+      line.append(u"Plik nie jest dokumentem JPK_PKPIR");
       if (!inspection.facts.rootName.empty())
-        text.append(u": element główny ").append(inspection.facts.rootName);
-      text.append(u"\nWynik: plik nie został sprawdzony\n");
+        line.append(u": element główny ").append(inspection.facts.rootName);
+      AppendLine(text, line);
+      AppendLine(text, unchecked);
       return text;
     case FileInspection::Outcome::kChecked:
       break;
@@ -82,23 +95,22 @@ std::u16string CheckReportText(const FileInspection& inspection) {
   for (const FileFinding& f : inspection.findings) AppendFinding(text, f);
   const std::int64_t all = inspection.schemaFindings + inspection.otherFindings;
   const auto shown = static_cast<std::int64_t>(inspection.findings.size());
-  if (all > shown) text.append(u"… i jeszcze ").append(Findings(all - shown)).append(u"\n");
-  text.append(u"Wynik: ");
+  if (all > shown) AppendLine(text, std::u16string(u"… i jeszcze ").append(Findings(all - shown)));
+  line.assign(u"Wynik: ").append(Variant(inspection.facts.variant));
   if (all == 0) {
-    text.append(Variant(inspection.facts.variant))
-        .append(u", ")
+    line.append(u", ")
         .append(Rows(inspection.facts.rows))
-        .append(u": zgodny ze schematem, sumy kontrolne i rachunki się zgadzają\n");
+        .append(u": zgodny ze schematem, sumy kontrolne i rachunki się zgadzają");
   } else {
-    text.append(Variant(inspection.facts.variant))
-        .append(u": ")
+    line.append(u": ")
         .append(Findings(all))
         .append(u" (ze schematem: ")
         .append(Number(inspection.schemaFindings))
         .append(u", w sumach i rachunkach: ")
         .append(Number(inspection.otherFindings))
-        .append(u")\n");
+        .append(u")");
   }
+  AppendLine(text, line);
   return text;
 }
 

@@ -5,6 +5,7 @@
 #include "base/error.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "support/text.h"
 
 namespace ledgerix {
 
@@ -29,6 +30,7 @@ int RunCheck(const std::u16string& path) {
   return Code(ExitOf(inspection));
 }
 
+// The lines after --check's text name the page as given, on one line each whatever it holds.
 int RunSummary(const std::u16string& path, const std::u16string& page) {
   const FileInspection inspection = InspectFile(path);
   std::u16string text = CheckReportText(inspection);
@@ -40,7 +42,7 @@ int RunSummary(const std::u16string& path, const std::u16string& page) {
   // The page would take the file's place.
   if (platform::SameFile(path, page)) {
     text.append(u"Strona podsumowania nie została zapisana: ")
-        .append(page)
+        .append(ZnakiSterujaceWidoczne(page))
         .append(u" to sprawdzany plik\n");
     platform::WriteStandardOutput(text);
     return Code(CheckExit::kNotChecked);
@@ -48,11 +50,13 @@ int RunSummary(const std::u16string& path, const std::u16string& page) {
   try {
     platform::WriteFileAtomically(page, SummaryPage(inspection, FileName(path)));
   } catch (const Error& e) {
-    text.append(u"Strona podsumowania nie została zapisana: ").append(e.message()).append(u"\n");
+    text.append(u"Strona podsumowania nie została zapisana: ")
+        .append(ZnakiSterujaceWidoczne(e.message()))
+        .append(u"\n");
     platform::WriteStandardOutput(text);
     return Code(CheckExit::kNotChecked);
   }
-  text.append(u"Strona podsumowania: ").append(page).append(u"\n");
+  text.append(u"Strona podsumowania: ").append(ZnakiSterujaceWidoczne(page)).append(u"\n");
   platform::WriteStandardOutput(text);
   return Code(ExitOf(inspection));
 }

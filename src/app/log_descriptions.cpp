@@ -12,7 +12,6 @@ namespace ledgerix {
 std::u16string JednaLinia(std::u16string tekst) {
   for (char16_t& c : tekst) {
     if (c == u'|') c = u'\u00A6';
-    if (c == u'\r' || c == u'\n') c = u' ';
   }
   return tekst;
 }

@@ -4,6 +4,7 @@
 
 #include "base/amount.h"
 #include "base/unicode.h"
+#include "support/text.h"
 
 namespace ledgerix {
 
@@ -31,11 +32,8 @@ void AppendCodePoint(std::string& out, char32_t c) {
     default:
       break;
   }
-  const bool allowedControl = c == U'\t' || c == U'\n' || c == U'\r';
   const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
-  if ((c < 0x20 && !allowedControl) || c == 0x7F || surrogate || c == 0xFFFE || c == 0xFFFF) {
-    c = 0xFFFD;
-  }
+  if (surrogate || c == 0xFFFE || c == 0xFFFF) c = 0xFFFD;
   AppendUtf8(out, c);
 }
 
@@ -60,7 +58,8 @@ WideMagnitude Magnitude(Grosze value) {
 }  // namespace
 
 void AppendHtml(std::string& out, std::u16string_view text) {
-  for (std::size_t i = 0; i < text.size();) AppendCodePoint(out, NextCodePoint(text, i));
+  const std::u16string shown = ZnakiSterujaceWidoczne(text);
+  for (std::size_t i = 0; i < shown.size();) AppendCodePoint(out, NextCodePoint(shown, i));
 }
 
 void AppendHtml(std::string& out, std::string_view utf8) {

@@ -10,8 +10,10 @@
 
 namespace ledgerix {
 
-// Appends the text for HTML and XML alike: & < > " ' become references, control characters
-// that neither allows become U+FFFD, and an unpaired surrogate becomes U+FFFD too.
+// Appends the text for HTML and XML alike: & < > " ' become references, a control character is
+// shown as ZnakiSterujaceWidoczne shows it ("\x0A" for a line feed, so that a value of a file
+// stays on one line and its line breaks are seen), and an unpaired surrogate, U+FFFE and U+FFFF
+// become U+FFFD.
 void AppendHtml(std::string& out, std::u16string_view text);
 void AppendHtml(std::string& out, std::string_view utf8);
 

@@ -37,6 +37,11 @@ bool FileExists(const std::u16string& path);
 bool SameFile(const std::u16string& a, const std::u16string& b);
 // Removes a file; true when it is gone afterwards.
 bool RemoveFile(const std::u16string& path);
+// The same, with the removal on the disk before the call returns, so that a power loss cannot
+// bring the file back: on POSIX its directory is synced after it (also when the file was gone
+// already, which makes an earlier removal durable too); on Windows the removal is written through,
+// as a move with MOVEFILE_WRITE_THROUGH is.
+bool RemoveFileDurably(const std::u16string& path);
 // The directory of the running executable, ending in the separator.
 std::u16string ExecutableDirectory();
 // The names of a directory's entries of every kind, without "." and "..", in the order the

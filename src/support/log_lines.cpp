@@ -100,7 +100,9 @@ std::vector<std::u16string> OdkodujLinie(const std::string& bytes) {
 }
 
 std::vector<std::u16string> CzesciOpisu(const std::u16string& opis) {
-  return Podziel(u"|", opis);
+  std::vector<std::u16string> lines = Podziel(u"|", opis);
+  for (std::u16string& line : lines) line = ZnakiSterujaceWidoczne(line);
+  return lines;
 }
 
 }  // namespace ledgerix

@@ -27,7 +27,9 @@ std::string ZakodujLinie(const std::vector<std::u16string>& lines, Kodowanie kod
 std::vector<std::u16string> OdkodujLinie(const std::string& bytes);
 
 // The lines of an entry's description: "|" starts a new line, and a description that ends with
-// "|" ends with an empty line.
+// "|" ends with an empty line. A control character starts none: each line shows it as
+// ZnakiSterujaceWidoczne does (a line feed as "\x0A"), so that whatever a description quotes (a
+// parameter, a path, a value of a table or of a document) the entry keeps its lines.
 std::vector<std::u16string> CzesciOpisu(const std::u16string& opis);
 
 }  // namespace ledgerix

@@ -88,7 +88,7 @@ void TLogFile::addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
   const platform::LocalTime now = platform::Now();
   strlog.emplace_back();
   strlog.push_back(TwoDigits(now.day) + u"." + TwoDigits(now.month) + u"." + FourDigits(now.year) +
-                   u" Operacja: " + AOperacja);
+                   u" Operacja: " + ZnakiSterujaceWidoczne(AOperacja));
   strlog.push_back(TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" +
                    TwoDigits(now.second) + u"   Błąd: " + daj_blad(nr_bledu));
   const std::vector<std::u16string> pieces = CzesciOpisu(opis_bledu);
@@ -122,7 +122,7 @@ void TLogFile::Dopisz() const {
         std::from_chars(zapisana.data(), zapisana.data() + zapisana.size(), przed);
     if (blad == std::errc() && koniec == zapisana.data() + zapisana.size() && przed < log.Size())
       log.Truncate(przed);
-    if (!platform::RemoveFile(dlugosc)) throw Error(u"Cannot remove " + dlugosc);
+    if (!platform::RemoveFileDurably(dlugosc)) throw Error(u"Cannot remove " + dlugosc);
   }
 
   // The entries go in the log's own encoding, after a line end of their own when the last line
@@ -144,14 +144,15 @@ void TLogFile::Dopisz() const {
     // A disk that filled up midway: the part written goes again at once.
     try {
       log.Truncate(rozmiar);
-      platform::RemoveFile(dlugosc);
+      platform::RemoveFileDurably(dlugosc);
     } catch (const Error&) {
       // Left for the next run, which cuts the log back to the recorded length.
     }
     throw;
   }
-  // A length left behind would make the next run cut these entries away.
-  if (!platform::RemoveFile(dlugosc)) throw Error(u"Cannot remove " + dlugosc);
+  // A length left behind would make the next run cut these entries away; so would one that a
+  // power loss brings back, so the removal reaches the disk before the run reports success.
+  if (!platform::RemoveFileDurably(dlugosc)) throw Error(u"Cannot remove " + dlugosc);
 }
 
 std::chrono::milliseconds TLogFile::CzekanieNaLog() {

@@ -22,7 +22,8 @@ class TLogFile {
   // Logs in an explicit directory (ending in the separator) instead of the executable's.
   TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog);
 
-  // Appends one entry; "|" in the description starts a new line.
+  // Appends one entry; "|" in the description starts a new line, and a control character
+  // (a line feed, a carriage return) in it or in the operation is shown as "\xHH" (CzesciOpisu).
   void addLog(const std::u16string& AOperacja, std::int32_t nr_bledu,
               const std::u16string& opis_bledu, bool CzyPodkreslenie);
   void addLog(const std::u16string& AOperacja, NrBledu nr_bledu, const std::u16string& opis_bledu,
@@ -37,10 +38,10 @@ class TLogFile {
   // append alone, so runs saving at the same time keep each other's entries. A new (or empty)
   // log starts with its header. The log is the old one, or the old one followed by all of the
   // run's entries, whenever the run is killed or the power fails: before the append the log's
-  // length is recorded beside it (`<log>.append`), and the next run, under the lock, cuts a log
-  // that an unfinished append left longer back to that length. The lock is waited for at most
-  // CzekanieNaLog(); after that the summary names error 102 and the lock. Says what became of
-  // the summary.
+  // length is recorded beside it (`<log>.append`, synced), and removed durably once the entries
+  // are synced; the next run, under the lock, cuts a log that an unfinished append left longer
+  // back to that length. The lock is waited for at most CzekanieNaLog(); after that the summary
+  // names error 102 and the lock. Says what became of the summary.
   enum class Podsumowanie {
     kTegoUruchomienia,  // the summary in place, or its absence, tells about this run
     kStareNieUsuniete,  // an old summary could not be removed, so the one in place is not this

@@ -260,6 +260,22 @@ bool Pusty(const std::u16string& text, bool trim) {
   return trim ? Obetnij(text).empty() : text.empty();
 }
 
+std::u16string ZnakiSterujaceWidoczne(std::u16string_view text) {
+  static constexpr char16_t kCyfry[] = u"0123456789ABCDEF";
+  std::u16string shown;
+  shown.reserve(text.size());
+  for (const char16_t c : text) {
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+      shown += {u'\\', u'x', kCyfry[c >> 4], kCyfry[c & 15]};
+    } else if (c == u'\u2028' || c == u'\u2029') {
+      shown += c == u'\u2028' ? u"\\u2028" : u"\\u2029";
+    } else {
+      shown.push_back(c);
+    }
+  }
+  return shown;
+}
+
 std::u16string FormatKwoty(bool grouping, Amount amount) {
   const Hundredths rounded = RoundToHundredths(amount);
   const std::uint64_t hundredths = rounded.magnitude;

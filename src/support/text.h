@@ -73,6 +73,12 @@ std::vector<std::u16string> Podziel(const std::u16string& separator, const std::
 
 bool Pusty(const std::u16string& text, bool trim);
 
+// The text as it is shown on one line (a log line, a line of --check, a cell of a page): every
+// control character (U+0000 to U+001F, U+007F to U+009F: a line feed, a carriage return, a tab,
+// an escape) as "\x" and its two hex digits ("\x0A"), and the Unicode line and paragraph
+// separators as "\u2028" and "\u2029". Every other character, "\" included, stays as it is.
+std::u16string ZnakiSterujaceWidoczne(std::u16string_view text);
+
 // The amount with two decimals (ties to even), a decimal comma and, with grouping, its integer
 // digits in groups of three joined by spaces.
 std::u16string FormatKwoty(bool grouping, Amount amount);

@@ -44,8 +44,9 @@ TEST(PageTextTest, EscapesForHtmlAndXml) {
       {u"<Kowalski & Syn>", "&lt;Kowalski &amp; Syn&gt;"},
       {u"\"a\" 'b'", "&quot;a&quot; &#39;b&#39;"},
       {u"&amp;", "&amp;amp;"},
-      {u"Zażółć\tgęślą\njaźń", "Zażółć\tgęślą\njaźń"},
-      {u"a\u0001b\u007Fc", "a\uFFFDb\uFFFDc"},  // no control character is allowed in a page
+      // A control character is shown, so that a value stays on its line and its breaks are seen.
+      {u"Zażółć\tgęślą\r\njaźń", "Zażółć\\x09gęślą\\x0D\\x0Ajaźń"},
+      {u"a\u0001b\u007Fc\u0085", "a\\x01b\\x7Fc\\x85"},
       {std::u16string(u"x") + char16_t(0xD800), "x\uFFFD"},  // an unpaired surrogate
       {u"\U0001F600", "\U0001F600"},
   };

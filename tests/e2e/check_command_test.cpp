@@ -181,6 +181,50 @@ TEST(CheckCommand, FindingsAndExitCodes) {
   }
 }
 
+// A value of the file is shown on the line of its finding, whatever it holds: a line break, a
+// tab or another control character, or a Unicode line separator, is shown as "\xHH" (a
+// separator as "\u2028"), so that no file can add a line of its own, such as a clean verdict.
+TEST(CheckCommand, ValuesHoldingLineBreaksStayOnTheLineOfTheirFinding) {
+  const std::string v2 = Golden("variant2.xml");
+  const std::string clean =
+      "Wynik: JPK_PKPIR (2), 6 wierszy: zgodny ze schematem, sumy kontrolne i rachunki się "
+      "zgadzają";
+  const struct Case {
+    const char* name;
+    std::string document;
+    std::vector<std::string> lines;  // every line printed, exactly
+  } cases[] = {
+      {"a line feed before a verdict of the file's own",
+       Edited(v2, {{"<K_7>6987.70</K_7>", "<K_7>abc&#10;" + clean + "</K_7>"}}),
+       {"Wiersz K_1 1, linia 52: K_7 = \"abc\\x0A" + clean +
+            "\": niezgodność ze schematem: Element 'K_7': 'abc\\x0A" + clean +
+            "' is not a valid value of the atomic type 'TKwotowy'.",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność (ze schematem: 1, w sumach i rachunkach: 0)"}},
+      {"a carriage return in K_1, shown with every finding of its row, and a tab",
+       Edited(v2, {{"<K_1>3</K_1>", "<K_1>3&#13;x</K_1>"},
+                   {"<K_9>10698.53</K_9>", "<K_9>10698.53&#9;1</K_9>"}}),
+       {"Wiersz K_1 3\\x0Dx, linia 80: K_1 = \"3\\x0Dx\": niezgodność ze schematem: Element "
+        "'K_1': '3\\x0Dx' is not a valid value of the atomic type 'TNaturalnyJPK'.",
+        "Wiersz K_1 3\\x0Dx, linia 88: K_9 = \"10698.53\\x091\": niezgodność ze schematem: "
+        "Element 'K_9': '10698.53\\x091' is not a valid value of the atomic type 'TKwotowy'.",
+        "Wynik: JPK_PKPIR (2): 2 niezgodności (ze schematem: 2, w sumach i rachunkach: 0)"}},
+      {"a next-line control and a line separator",
+       Edited(v2, {{"<K_7>6987.70</K_7>", "<K_7>1&#133;2&#8232;3</K_7>"}}),
+       {"Wiersz K_1 1, linia 52: K_7 = \"1\\x852\\u20283\": niezgodność ze schematem: Element "
+        "'K_7': '1\\x852\\u20283' is not a valid value of the atomic type 'TKwotowy'.",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność (ze schematem: 1, w sumach i rachunkach: 0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.WriteFile("plik.xml", c.document);
+    const RunResult result = Check(dir, "plik.xml");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardOutput.find('\r'), std::string::npos);
+    EXPECT_EQ(Lines(result.standardOutput), c.lines);
+  }
+}
+
 TEST(CheckCommand, FindingsBeyondAHundredAreCounted) {
   // Every row's K_9 off by a grosz: 150 rows, 150 findings and the control sum.
   std::string rows;

@@ -369,18 +369,23 @@ TEST_F(ReportRun, LedgerTableThatIsNoRegularFileIsRefusedAtOnce) {
 
 TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
   WriteLedger({});
-  // A control character would split the one-line report file.
-  std::vector<std::string> names = {".", "..", "a/b", "../x", "a\\b", "..\\x", "a\tb", "x\x01"};
-  if (Sep() == "\\") names.insert(names.end(), {"C:x", "a:b"});
+  // A control character would split the one-line report file; the log shows it as "\xHH".
+  struct Name {
+    std::string sub, logged;
+  };
+  std::vector<Name> names = {{".", "."},          {"..", ".."},       {"a/b", "a/b"},
+                             {"../x", "../x"},    {"a\\b", "a\\b"},   {"..\\x", "..\\x"},
+                             {"a\tb", "a\\x09b"}, {"x\x01", "x\\x01"}};
+  if (Sep() == "\\") names.insert(names.end(), {{"C:x", "C:x"}, {"a:b", "a:b"}});
   const std::vector<std::string> before = testing_support::EntryNames(dir_.path());
-  for (const std::string& sub : names) {
+  for (const auto& [sub, logged] : names) {
     SCOPED_TRACE(sub);
     fs::remove(LogFile());
     const auto result = Run({Ledger(), "3", sub, Out()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.standardError.rfind("LEDGERIX: ", 0), 0u) << result.standardError;
     EXPECT_EQ(CompareRunEntries(Entry("Zapis danych do pliku XML", "1100: Nie znaleziono katalogu",
-                                      {"Katalog: " + Out() + sub + Sep()})),
+                                      {"Katalog: " + Out() + logged + Sep()})),
               "");
     EXPECT_EQ(ReadFile(Summary()), SummaryFor("1100: Nie znaleziono katalogu"));
     // Neither the target directory nor anything beside it: ".." would have led out of it.
@@ -388,6 +393,44 @@ TEST_F(ReportRun, SubdirectoryThatIsNotOneNameMakesNoDirectory) {
     EXPECT_EQ(testing_support::EntryNames(dir_.path()), before);
     EXPECT_FALSE(fs::exists(fs::path(Ledger()) / "LEDGERIX.rap"));
   }
+}
+
+// A parameter holding a line break keeps every line of the log whole: the log shows a carriage
+// return and a line feed of a description as "\x0D" and "\x0A" (CompareRunEntries refuses a
+// stray CR or LF and compares every line).
+TEST_F(ReportRun, ParametersHoldingLineBreaksKeepEveryLogLine) {
+  WriteLedger({});
+  dir_.WriteFile("plik", "a file, where no directory can be made");
+  const struct Case {
+    const char* name;
+    std::string ledger, target;
+    Lines entry;  // the run's entries after its start
+  } cases[] = {
+      {"a ledger directory that does not exist", dir_.file("brak\r\nWynik") + Sep(), Out(),
+       Entry(
+           "Otwieranie baz danych", "1200: Nieudane połączenie z bazami",
+           {"Nieudane połączenie z bazami w katalogu ", dir_.file("brak\\x0D\\x0AWynik") + Sep()})},
+      {"a target directory that cannot be made", Ledger(), dir_.file("plik") + Sep() + "a\nb",
+       Entry("Zapis danych do pliku XML", "1100: Nie znaleziono katalogu",
+             {"Katalog: " + dir_.file("plik") + Sep() + "a\\x0Ab" + Sep() + "S" + Sep()})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(LogFile());
+    ASSERT_EQ(Run({c.ledger, "3", "S", c.target}).exitCode, 0);
+    EXPECT_EQ(CompareRunEntries(c.entry), "");
+  }
+#ifndef _WIN32
+  // A ledger directory whose name holds a line feed, exported: the closing entry names it.
+  tools::LedgerOptions ledger;
+  ledger.dir = dir_.file("led\nger");
+  tools::WriteLedger(ledger);
+  fs::remove(LogFile());
+  ASSERT_EQ(Run({ledger.dir, "3", "", Out()}).exitCode, 0);
+  EXPECT_EQ(CompareRunEntries(
+                testing_support::ClosingEntry("JPKKP001.xml", dir_.file("led\\x0Ager") + Sep())),
+            "");
+#endif
 }
 
 // The report file names the document by its absolute path, in the form the callers of the

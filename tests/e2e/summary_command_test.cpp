@@ -2,10 +2,12 @@
 // and exit code, and shown by a real browser as the file's figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/browser.h"
@@ -81,6 +83,49 @@ TEST(SummaryCommand, WritesThePageWholeOrNotAtAll) {
     // Nothing else is left beside them: no temporary file, no log.
     EXPECT_EQ(dir.Names(), (std::vector<std::string>{"plik.xml", "strona.html"}));
   }
+}
+
+// The lines of the page (it ends each of its rows with a line feed of its own).
+std::vector<std::string> PageLines(const std::string& page) {
+  std::vector<std::string> lines;
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The texts of the file keep their row of the page on one line, and show what they hold: a line
+// break as "\x0A" or "\x0D", as --check prints them.
+TEST(SummaryCommand, TextsOfTheFileShowTheirLineBreaks) {
+  std::string document = Document("Zakład Usług", "Zakład&#10;Usług&#13;");
+  for (const auto& [from, to] :
+       {std::pair<std::string, std::string>{"<etd:NIP>1234563218<", "<etd:NIP>123456&#10;3218<"},
+        {"<K_7>6987.70</K_7>", "<K_7>abc&#10;x</K_7>"}}) {
+    const std::size_t at = document.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    document.replace(at, from.size(), to);
+  }
+  const TempDir dir;
+  dir.WriteFile("plik.xml", document);
+  const RunResult result =
+      RunProgram(LEDGERIX_BINARY, {"--summary", "plik.xml", "strona.html"}, dir.path());
+  EXPECT_EQ(result.exitCode, 1) << result.standardOutput;
+  const std::string page = ReadFile(dir / "strona.html");
+  EXPECT_EQ(page.find('\r'), std::string::npos);
+  const std::vector<std::string> lines = PageLines(page);
+  for (const std::string row :
+       {"<tr><th scope=\"row\">Podatnik</th><td>Zakład\\x0AUsług\\x0D Różnych Łukasz "
+        "Żółć</td></tr>",
+        "<tr><th scope=\"row\">NIP</th><td>123456\\x0A3218</td></tr>"}) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
+  }
+  const std::string finding =
+      "<tr><td class=\"line\">52</td><td class=\"row\">1 (1)</td><td class=\"element\">K_7</td>"
+      "<td class=\"value\">abc\\x0Ax</td><td>niezgodność ze schematem: Element &#39;K_7&#39;: "
+      "&#39;abc\\x0Ax&#39; is not";
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.starts_with(finding); }),
+            1)
+      << page;
 }
 
 // The page of an exported document, in a real browser: the control sum's total and the month's

@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/log_lines.h"
 #include "testing/temp_dir.h"
+
+#ifndef _WIN32
+#include "platform/posix/file_naming.h"
+#endif
 
 namespace ledgerix {
 namespace {
@@ -158,6 +164,67 @@ TEST_F(RunLogTest, SavingKeepsTheEntriesOfRunsSavedMeanwhile) {
   EXPECT_TRUE(fresh.starts_with("  Raportowanie przebiegu tworzenia dokumentu DOC\r\n")) << fresh;
   EXPECT_EQ(std::count(fresh.begin(), fresh.end(), '\n'), 12 + 5);
 }
+
+#ifndef _WIN32
+// Which directory each directory sync reached, and whether the length record was there then.
+struct DirectorySync {
+  std::filesystem::path directory;
+  bool recordThere;
+};
+
+// While it lives, every directory sync is made and noted with what lay in the log's directory.
+class WatchedDirectorySyncs {
+ public:
+  explicit WatchedDirectorySyncs(std::filesystem::path record) {
+    saved_ = platform::posix::NamingCallsInUse();
+    record_ = std::move(record);
+    syncs_.clear();
+    platform::posix::NamingCallsInUse().syncDirectory = [](int fd) {
+      syncs_.push_back({std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)),
+                        std::filesystem::exists(record_)});
+      return saved_.syncDirectory(fd);
+    };
+  }
+  ~WatchedDirectorySyncs() { platform::posix::NamingCallsInUse() = saved_; }
+  WatchedDirectorySyncs(const WatchedDirectorySyncs&) = delete;
+  WatchedDirectorySyncs& operator=(const WatchedDirectorySyncs&) = delete;
+
+  static const std::vector<DirectorySync>& syncs() { return syncs_; }
+
+ private:
+  static inline platform::posix::NamingCalls saved_{};
+  static inline std::filesystem::path record_;
+  static inline std::vector<DirectorySync> syncs_;
+};
+
+// The length record goes once the entries are on the disk, and its removal is made durable too:
+// a record that a power loss brought back would make the next run cut this run's entries away.
+// No test cuts the power: the log's directory must be synced after the record is gone.
+TEST_F(RunLogTest, RemovalOfTheLengthRecordReachesTheDisk) {
+  const struct Case {
+    const char* name;
+    std::string recorded;  // a record a killed run left, or none
+  } cases[] = {{"a run after a clean one", ""}, {"a run after a killed append", "9"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.WriteFile("logs/DOC.log", "earlier\r\n");
+    if (!c.recorded.empty()) dir_.WriteFile("logs/DOC.log.append", c.recorded);
+    const std::filesystem::path logs = std::filesystem::canonical(dir_ / "logs");
+    TLogFile log(u"DOC", dir_.text() + u"logs/");
+    log.addLog(u"Op", 0, u"", true);
+    {
+      const WatchedDirectorySyncs watched(logs / "DOC.log.append");
+      EXPECT_EQ(log.savelog(), TLogFile::Podsumowanie::kTegoUruchomienia);
+      std::vector<DirectorySync> ofLogs;
+      for (const DirectorySync& sync : watched.syncs())
+        if (sync.directory == logs) ofLogs.push_back(sync);
+      ASSERT_FALSE(ofLogs.empty());
+      EXPECT_FALSE(ofLogs.back().recordThere) << "the last sync left the record on the disk";
+    }
+    EXPECT_FALSE(std::filesystem::exists(logs / "DOC.log.append"));
+  }
+}
+#endif
 
 TEST(EncodedLines, WindowsCodePageWithCrLfAndQuestionMarks) {
   EXPECT_EQ(ZakodujLinie({u"zażółć", u"", u"€ \u0088 \u4E2D"}),

@@ -140,6 +140,24 @@ TEST(Obetnij, RemovesControlCharactersAndBlanksOnly) {
   EXPECT_TRUE(Pusty(u"", false));
 }
 
+// What a log line, a line of --check and a cell of the summary page show for a text: every
+// control character and line separator visibly, nothing else changed (a Windows path such as
+// "C:\nowy\" keeps its backslashes).
+TEST(ZnakiSterujaceWidoczne, ControlCharactersAndLineSeparatorsShowAsEscapes) {
+  struct Case {
+    std::u16string text, shown;
+  } cases[] = {
+      {u"a\nWynik: zgodny", u"a\\x0AWynik: zgodny"},
+      {u"\r\n\t", u"\\x0D\\x0A\\x09"},
+      {std::u16string(u"\0\x1B\x1F ~\x7F", 6), u"\\x00\\x1B\\x1F ~\\x7F"},
+      {u"\u0085\u009F\u00A0ą", u"\\x85\\x9F\u00A0ą"},
+      {u"a\u2028b\u2029", u"a\\u2028b\\u2029"},
+      {u"C:\\nowy\\r2024\\|¦", u"C:\\nowy\\r2024\\|¦"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZnakiSterujaceWidoczne(c.text), c.shown);
+}
+
 TEST(FormatKwoty, RoundsHalfToEvenOnTheExactValue) {
   struct Case {
     Amount amount;  // ten-thousandths

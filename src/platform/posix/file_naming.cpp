@@ -42,6 +42,10 @@ int SystemRename(const char* from, const char* to) {
   return ::rename(from, to);
 }
 
+int SystemSyncDirectory(int directory) {
+  return ::fsync(directory);
+}
+
 // Opens the directory of `path` (which ends in its name) for reading, or returns -1.
 int OpenDirectoryOf(const std::string& path) {
   const std::string directory = path.substr(0, path.rfind('/') + 1);
@@ -77,7 +81,8 @@ bool Unsupported(int err) {
 }  // namespace
 
 NamingCalls& NamingCallsInUse() {
-  static NamingCalls calls{SystemOpenUnnamed, SystemRenameNoReplace, SystemLink, SystemRename};
+  static NamingCalls calls{SystemOpenUnnamed, SystemRenameNoReplace, SystemLink, SystemRename,
+                           SystemSyncDirectory};
   return calls;
 }
 
@@ -140,7 +145,8 @@ Move MoveIfAbsent(const std::string& from, const std::string& to, int& err) {
 void SyncDirectoryOf(const std::string& path) {
   const int fd = OpenDirectoryOf(path);
   if (fd < 0) return;
-  while (::fsync(fd) != 0 && errno == EINTR) {
+  const auto sync = NamingCallsInUse().syncDirectory;
+  while (sync(fd) != 0 && errno == EINTR) {
   }
   ::close(fd);
 }

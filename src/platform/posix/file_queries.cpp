@@ -8,6 +8,7 @@
 
 #include "base/unicode.h"
 #include "platform/files.h"
+#include "platform/posix/file_naming.h"
 #include "platform/posix/native.h"
 
 namespace ledgerix::platform {
@@ -49,6 +50,12 @@ bool RemoveFile(const std::u16string& path) {
   if (!FileExists(path)) return true;
   ::unlink(NativePath(path).c_str());
   return !FileExists(path);
+}
+
+bool RemoveFileDurably(const std::u16string& path) {
+  if (!RemoveFile(path)) return false;
+  posix::SyncDirectoryOf(NativePath(path));
+  return true;
 }
 
 std::u16string ExecutableDirectory() {

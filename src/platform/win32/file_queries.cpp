@@ -67,6 +67,22 @@ bool RemoveFile(const std::u16string& path) {
   return !FileExists(path);
 }
 
+bool RemoveFileDurably(const std::u16string& path) {
+  if (!FileExists(path)) return true;
+  // Removed when the handle closes, and the handle writes through: the file system commits the
+  // removal to the disk before the close returns. A file that refuses such a handle is removed
+  // as RemoveFile removes it.
+  const HANDLE file = ::CreateFileW(
+      NativePath(path).c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_WRITE_THROUGH | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(file);
+  } else {
+    ::DeleteFileW(NativePath(path).c_str());
+  }
+  return !FileExists(path);
+}
+
 std::u16string ExecutableDirectory() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
