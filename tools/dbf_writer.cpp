@@ -128,4 +128,37 @@ void WriteTable(const std::string& path, const std::string& bytes) {
   if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
 }
 
+std::size_t ValueOffset(const std::vector<DbfColumn>& columns, std::size_t record,
+                        const std::string& column) {
+  const DbfWriter layout(columns);
+  std::size_t at = layout.HeaderLength() + (record - 1) * layout.RecordLength() + 1;
+  for (const DbfColumn& c : columns) {
+    if (c.name == column) return at;
+    at += static_cast<std::size_t>(c.length);
+  }
+  throw std::runtime_error("no column " + column);
+}
+
+void PatchValue(const std::string& path, const std::vector<DbfColumn>& columns, std::size_t record,
+                const std::string& column, const std::string& value) {
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) throw std::runtime_error("cannot open " + path);
+    char buffer[65536];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+      bytes.append(buffer, got);
+    std::fclose(f);
+  }
+  for (const DbfColumn& c : columns) {
+    if (c.name != column) continue;
+    const auto width = static_cast<std::size_t>(c.length);
+    if (value.size() > width) throw std::runtime_error("too long for " + column);
+    const std::string blanks(width - value.size(), ' ');
+    bytes.replace(ValueOffset(columns, record, column), width,
+                  c.type == 'N' ? blanks + value : value + blanks);
+  }
+  WriteTable(path, bytes);
+}
+
 }  // namespace ledgerix::tools

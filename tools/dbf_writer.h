@@ -62,4 +62,12 @@ class DbfWriter {
 // Writes a whole table to a file at once.
 void WriteTable(const std::string& path, const std::string& bytes);
 
+// Where the value of `column` of record `record` (from 1) lies in a table of these columns.
+std::size_t ValueOffset(const std::vector<DbfColumn>& columns, std::size_t record,
+                        const std::string& column);
+// Replaces that value in the table file at `path`: `value` fills the field, blanks before it in
+// a number column and after it in any other.
+void PatchValue(const std::string& path, const std::vector<DbfColumn>& columns, std::size_t record,
+                const std::string& column, const std::string& value);
+
 }  // namespace ledgerix::tools

@@ -59,18 +59,7 @@ class TableData : public testing_support::ConverterRun {
   testing_support::RunResult Run() { return ConverterRun::Run({Ledger(), "3", "", Out()}); }
 };
 
-// The place of a column's value in a record of a table of those columns.
-std::size_t ValueAt(const std::vector<tools::DbfColumn>& columns, std::size_t record,
-                    const std::string& column) {
-  tools::DbfWriter layout(columns);
-  std::size_t at = layout.HeaderLength() + (record - 1) * layout.RecordLength() + 1;
-  for (const tools::DbfColumn& c : columns) {
-    if (c.name == column) return at;
-    at += static_cast<std::size_t>(c.length);
-  }
-  ADD_FAILURE() << "no column " << column;
-  return 0;
-}
+const auto ValueAt = tools::ValueOffset;
 
 TEST_F(TableData, DamagedTableIsRefusedWithTheReasonAndNothingIsWritten) {
   const std::size_t rowRecord = tools::DbfWriter(tools::RowColumns(1)).RecordLength();
