@@ -204,17 +204,17 @@ void LiczbaTekst(std::int64_t liczba, std::u16string& out) {
 
 namespace {
 
-// A whole number as LiczbaTekst writes it; none for any other text.
+// A row number as the rules read one: digits only, as the schema's natural numbers are written
+// (a negative K1 is written with its sign, which the schema refuses: it starts the numbering
+// anew, as any text that is no number does).
 std::optional<std::int64_t> Liczba(std::u16string_view tekst) {
-  const bool ujemna = !tekst.empty() && tekst.front() == u'-';
-  if (ujemna) tekst.remove_prefix(1);
   if (tekst.empty() || tekst.size() > 18) return std::nullopt;
   std::int64_t liczba = 0;
   for (const char16_t c : tekst) {
     if (c < u'0' || c > u'9') return std::nullopt;
     liczba = liczba * 10 + (c - u'0');
   }
-  return ujemna ? -liczba : liczba;
+  return liczba;
 }
 
 }  // namespace
