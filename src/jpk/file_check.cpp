@@ -113,7 +113,7 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
     if (!own) return;
     if (name == "Podmiot1") section = Section::kSubject;
     if (name == "PKPIRCtrl") section = Section::kControl;
-    if (name == "PKPIRWiersz") BeginRow(line);
+    if (childRow) BeginRow(line);
     return;
   }
   Field found = Field::kNone;

@@ -70,7 +70,7 @@ void ShareValidator::Follow(std::string_view localName, std::string_view nameSpa
     const std::int64_t local = locator_.rows();
     const CheckThread::RunEnd run = thread_.Run();
     const bool afterRun = run.given >= 0 && local > run.given;
-    if (localName == kRowElement) {
+    if (locator_.inRow()) {
       follower_->ChildBegins(true, DocumentRow(local, share_, shareRows_, run.given, run.runRows),
                              share_ == 0 || !afterRun);
     } else {
@@ -123,7 +123,7 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
                           const xmlChar** attributes) {
     Safely(context, [&](ShareValidator& v) {
       const std::string_view name = XmlView(localname);
-      v.locator_.StartElement(name);
+      v.locator_.StartElement(name, XmlView(uri));
       if (v.follower_ != nullptr) v.Follow(name, XmlView(uri));
       // Attributes come as five pointers each: local name, prefix, URI, value begin, value end.
       for (int i = 0; i < attributeCount; ++i) {

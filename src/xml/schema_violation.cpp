@@ -58,10 +58,11 @@ std::u16string CleanMessage(std::string_view message) {
   return Utf8ToUtf16(clean);
 }
 
-void ViolationLocator::StartElement(std::string_view localName) {
+void ViolationLocator::StartElement(std::string_view localName, std::string_view nameSpace) {
   if (depth_ > 0) stack_[depth_ - 1].hasChildren = true;
   if (stack_.size() == depth_) stack_.emplace_back();
   Open& open = stack_[depth_++];
+  const bool row = rowNames_.Begins(depth_, localName, nameSpace);
   open.name.assign(localName);
   open.hasChildren = false;
   open.attributeCount = 0;
@@ -70,7 +71,7 @@ void ViolationLocator::StartElement(std::string_view localName) {
     // A section begins (or the root): the place of later complaints changes.
     section_.assign(open.name);
     pendingK1_.clear();
-    inRow_ = depth_ == 2 && open.name == kRowElement;
+    inRow_ = row;
     if (inRow_) {
       ++row_;
       k1_.clear();

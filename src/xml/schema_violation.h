@@ -10,13 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "xml/row_names.h"
 #include "xml/schema_check.h"
 
 namespace ledgerix {
-
-// The ledger's rows: the run of these children of the root, each numbered by its "K_1".
-inline constexpr std::string_view kRowElement = "PKPIRWiersz";
-inline constexpr std::string_view kRowNumberElement = "K_1";
 
 // The validator's message without namespace names ("{http://...}K_3" reads "K_3"; a set of
 // values such as "{'1'}" stays, a long one cut after its first values) and without its line end.
@@ -41,7 +38,7 @@ struct ComplaintPlace {
 class ViolationLocator {
  public:
   // The parser's events: an element begins (its attributes follow it), text, an element ends.
-  void StartElement(std::string_view localName);
+  void StartElement(std::string_view localName, std::string_view nameSpace);
   void Attribute(std::string_view localName, std::string_view value);
   void Text(std::string_view text) { text_.append(text); }
   void EndElement();
@@ -59,6 +56,8 @@ class ViolationLocator {
   // Elements open (1: the root), and rows begun so far.
   std::size_t depth() const { return depth_; }
   std::int64_t rows() const { return row_; }
+  // The section begun last is a row.
+  bool inRow() const { return inRow_; }
 
  private:
   struct Open {
@@ -75,6 +74,7 @@ class ViolationLocator {
   bool endedLeaf_ = false;
   std::size_t endedDepth_ = 0;  // 1: the root
   std::string section_;
+  RowNames rowNames_;
   std::int64_t row_ = 0;  // rows begun so far
   bool inRow_ = false;
   std::string k1_;

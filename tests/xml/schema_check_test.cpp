@@ -224,6 +224,18 @@ TEST(SchemaCheck, RowsCheckedInSharesGiveTheVerdictOfOneThread) {
     return d;
   };
   const std::string headerBad = Replace(doc, "", "<WariantFormularza>1<", "<WariantFormularza>3<");
+  // The rows' tags written as given, with `bind` added to the root's tag.
+  const std::string ns = "http://jpk.mf.gov.pl/wzor/2016/03/09/03096/";
+  const auto Prefixed = [](std::string d, const std::string& start, const std::string& end,
+                           const std::string& bind) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>("<PKPIRWiersz", start), {"</PKPIRWiersz>", end}}) {
+      for (std::size_t at = d.find(from); at != std::string::npos;
+           at = d.find(from, at + to.size()))
+        d.replace(at, from.size(), to);
+    }
+    return Replace(d, "", "<JPK ", "<JPK" + bind + " ");
+  };
   const struct {
     const char* name;
     std::string doc;
@@ -253,6 +265,19 @@ TEST(SchemaCheck, RowsCheckedInSharesGiveTheVerdictOfOneThread) {
                        row(4), "<K_4>Hurtownia", "<K_4><![CDATA[<PKPIRWiersz>]]>Hurtownia"),
                row(5), "<K_8>0.00</K_8>", "<K_8 x=\"/>'\" y='\">'/>")},
       {"the other variant", Replace(doc, "", "2016/03/09/03096", "2016/10/26/10262")},
+      {"rows under a prefix bound on the root",
+       Prefixed(emptyK3(doc, {2, 3, 8}), "<p:PKPIRWiersz", "</p:PKPIRWiersz>",
+                " xmlns:p=\"" + ns + "\"")},
+      {"rows under a prefix bound on each row, over another binding on the root",
+       Prefixed(emptyK3(doc, {3, 4}), "<p:PKPIRWiersz xmlns:p=\"" + ns + "\"", "</p:PKPIRWiersz>",
+                " xmlns:p=\"urn:inny\"")},
+      {"elements of the row's name in another namespace among the rows",
+       Prefixed(emptyK3(doc, {3, 6}), "<p:PKPIRWiersz", "</p:PKPIRWiersz>",
+                " xmlns:p=\"urn:inny\"")},
+      {"rows whose namespace name is written with a reference",
+       Prefixed(emptyK3(doc, {2, 5}),
+                "<q:PKPIRWiersz xmlns:q=\"" + Replace(ns, "", "/", "&#47;") + "\"",
+                "</q:PKPIRWiersz>", "")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
