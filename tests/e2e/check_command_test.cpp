@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -366,6 +367,39 @@ TEST(CheckCommand, RowsAreRowsWhateverPrefixNamesTheirNamespace) {
     for (std::size_t i = 0; i < lines.size(); ++i)
       EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i] << "\n  expected: " << c.lines[i];
   }
+}
+
+// A text of 160 MB is checked in the memory of any file, at about the speed of reading it, and
+// the value shown is cut and marked so. Under a limit of the address space that the text alone
+// would overrun.
+TEST(CheckCommand, AHugeTextIsCheckedInBoundedMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit is set by a POSIX shell";
+#else
+  const TempDir dir;
+  const std::string document = Golden("variant2.xml");
+  const std::size_t at = document.find("<K_3>FV/2/01/2024</K_3>");
+  ASSERT_NE(at, std::string::npos);
+  {
+    std::ofstream out(dir / "plik.xml", std::ios::binary);
+    out << document.substr(0, at) << "<K_3>";
+    const std::string block(1 << 20, 'A');
+    for (int i = 0; i < 160; ++i) out << block;
+    out << document.substr(document.find("</K_3>", at));
+  }
+  const testing_support::StartedProgram started = testing_support::StartProgram(
+      "/bin/sh", {"-c", "ulimit -v 196608 && exec \"$0\" --check plik.xml", LEDGERIX_BINARY},
+      dir.path());
+  const RunResult result = testing_support::WaitProgramWithin(started, std::chrono::seconds(60));
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 1) << result.standardOutput << result.standardError;
+  const std::vector<std::string> lines = Lines(result.standardOutput);
+  ASSERT_EQ(lines.size(), 2u) << result.standardOutput.substr(0, 1000);
+  EXPECT_EQ(lines[0].substr(0, lines[0].find(" The value")),
+            "Wiersz K_1 2, linia 65: K_3 = \"" + std::string(200, 'A') +
+                "…\": niezgodność ze schematem: Element 'K_3': [facet 'maxLength']");
+  EXPECT_TRUE(lines[1].starts_with("Wynik: JPK_PKPIR (2): 1 niezgodność")) << lines[1];
+#endif
 }
 
 // The documents the demo's ledgers give, of every variant, are found clean.

@@ -92,6 +92,57 @@ TEST(SchemaCheck, ValidDocumentPassesWhateverTheSizeOfThePieces) {
   }
 }
 
+// A long text is judged by the schema as it is written, though the validator is given a short
+// stand-in of it: white space, runs of one character and the digits of a fraction of a second
+// whatever their length, and a value too long for its type however long.
+TEST(SchemaCheck, LongTextsKeepTheSchemasVerdict) {
+  const std::string doc = Document(2);
+  const std::string mega(1 << 20, ' ');
+  const std::string zeros(1 << 20, '0');
+  std::string digits;
+  for (int i = 0; i < (1 << 20); ++i) digits += static_cast<char>('0' + (i * 7 + i / 10) % 10);
+  const auto k3 = [&](const std::string& text) {
+    return Replace(doc, "<K_1>2<", "<K_3>FV/2/2024</K_3>", "<K_3>" + text + "</K_3>");
+  };
+  const auto k7 = [&](const std::string& text) {
+    return Replace(doc, "<K_1>2<", "<K_7>123.45</K_7>", "<K_7>" + text + "</K_7>");
+  };
+  const auto made = [&](const std::string& text) {
+    return Replace(doc, "", "2026-12-15T07:19:42<", text + "<");
+  };
+  const struct Case {
+    const char* name;
+    std::string doc;
+    std::int64_t complaints;
+  } cases[] = {
+      {"an amount amid white space", k7(mega + "\t\r\n123.45" + mega), 0},
+      {"an amount after leading zeros", k7(zeros + "123.45"), 0},
+      // The validator refuses as few as 30 zeros after the decimals.
+      {"an amount with trailing zeros", k7("123.45" + zeros), 1},
+      {"too many digits after leading zeros", k7(zeros + "1234567890123456789"), 1},
+      {"words parted by white space, collapsed", k3("FV" + mega + "2" + mega + "2024"), 0},
+      {"a text longer than its type allows", k3(digits), 1},
+      {"a run of one character longer than the type allows", k3(std::string(1 << 20, 'A')), 1},
+      {"a fraction of a second of any length", made("2026-12-15T07:19:42." + digits + "Z"), 0},
+      {"something in a long fraction that is no digit",
+       made("2026-12-15T07:19:42." + digits + "x" + digits + "Z"), 1},
+      {"a long fraction with a wrong ending", made("2026-12-15T07:19:42." + digits + "+25:00"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SchemaVerdict verdict = Check(c.doc, 65536);
+    ASSERT_TRUE(verdict.checked) << Utf16ToUtf8(verdict.failure);
+    EXPECT_EQ(verdict.count, c.complaints);
+    for (const SchemaViolation& v : verdict.details) {
+      // The value shown is the text's beginning, cut and marked so.
+      if (v.value && v.value->size() > 200) {
+        EXPECT_EQ(v.value->size(), 201u);
+        EXPECT_EQ(v.value->back(), u'…');
+      }
+    }
+  }
+}
+
 TEST(SchemaCheck, LongDocumentStreamsThroughTheQueue) {
   const std::string doc = Document(20000);  // about 13 MB: many times the queue
   const SchemaVerdict verdict = Check(doc, 4096);
