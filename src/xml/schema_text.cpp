@@ -23,13 +23,14 @@ void SchemaText::Add(std::string_view piece) {
   if (seen_ + piece.size() <= kVerbatim) {
     // Short text, the usual: given at once.
     seen_ += piece.size();
-    given_ += piece.size();
-    if (!piece.empty()) {
-      last_ = piece.back();
-      run_ = 1;
-    }
     give_(piece);
     return;
+  }
+  if (seen_ > 0 && seen_ <= kVerbatim && pending_.empty()) {
+    // What came before was given as it came; the runs are counted from here.
+    given_ = seen_;
+    last_ = 0;
+    run_ = 0;
   }
   for (const char c : piece) Keep(c);
   // The validator joins what it is given: in large pieces the joining costs little.
@@ -79,7 +80,7 @@ void SchemaText::Flush() {
   pending_.clear();
 }
 
-void SchemaText::End() {
+void SchemaText::EndLong() {
   pending_ += tail_;
   Flush();
   tail_.clear();

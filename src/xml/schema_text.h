@@ -45,9 +45,16 @@ class SchemaText {
   void Add(std::string_view piece);
   // The text has ended (an element begins or ends): what is held is given, and the next text
   // begins afresh.
-  void End();
+  void End() {
+    if (seen_ > kVerbatim) {
+      EndLong();
+    } else {
+      seen_ = 0;  // a short text was given as it came
+    }
+  }
 
  private:
+  void EndLong();
   void Keep(char c);
   void Flush();
 
