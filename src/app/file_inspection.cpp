@@ -209,6 +209,15 @@ FileInspection Inspect(Source& source, std::size_t keep) {
     const bool wellFormed = scan.Write(bytes);
     if (probe.seen() && probe.facts().variant == 0) return notJpk();
     if (!wellFormed) return notWellFormed(scan.fault());
+    if (probe.seen() && scan.declarations()) {
+      // The validators would apply the declarations (or stop at an entity they do not know)
+      // where the scans do not: the file is not checked rather than checked in part.
+      out.outcome = FileInspection::Outcome::kUnreadable;
+      out.message =
+          u"deklaracja typu dokumentu (DOCTYPE) zawiera deklaracje lub wskazuje zewnętrzną DTD, "
+          u"a sprawdzenie ich nie stosuje";
+      return out;
+    }
     if (probe.seen()) {
       schema = std::make_unique<SchemaCheck>(SchemaFormOf(probe.facts().variant), keep,
                                              SchemaCheck::kShareRows,
@@ -243,6 +252,11 @@ FileInspection Inspect(Source& source, std::size_t keep) {
     if (!ScanAgain(source, buffer, again, [] { return false; })) {
       return notWellFormed(again.fault());
     }
+    // Well-formed, yet a validator stopped short: what was followed is part of the file, and
+    // is never shown as the whole.
+    out.outcome = FileInspection::Outcome::kUnreadable;
+    out.message = u"sprawdzenie zgodności ze schematem zatrzymało się przed końcem pliku";
+    return out;
   }
   check.Finish();
   out.facts = check.facts();

@@ -15,7 +15,7 @@ namespace ledgerix {
 struct FileInspection {
   enum class Outcome {
     kChecked,        // the document was read to its end; `findings` says what is wrong
-    kUnreadable,     // the file cannot be opened or read; `message` says why
+    kUnreadable,     // the file cannot be opened, read or checked; `message` says why
     kNotWellFormed,  // not well-formed XML; `fault` says where
     kNotJpk,         // well-formed or not yet known, but its root is no JPK_PKPIR root
   };

@@ -1,7 +1,5 @@
 #include "jpk/complaint_lines.h"
 
-#include "xml/schema_violation.h"
-
 namespace ledgerix {
 
 namespace {
@@ -56,15 +54,17 @@ void ComplaintLines::Settle(bool atStart) {
   }
 }
 
-void ComplaintLines::StartElement(std::string_view localName, std::string_view, std::int64_t line) {
+void ComplaintLines::StartElement(std::string_view localName, std::string_view nameSpace,
+                                  std::int64_t line) {
   ++depth_;
+  const bool row = rowNames_.Begins(depth_, localName, nameSpace);
   if (depth_ == 1) {
     root_.assign(localName);
     rootLine_ = line;
   } else if (depth_ == 2) {
     section_.assign(localName);
     sectionLine_ = line;
-    inRow_ = localName == kRowElement;
+    inRow_ = row;
     if (inRow_) ++rows_;
   }
   Settle(true);

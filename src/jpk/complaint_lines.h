@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "xml/document_scan.h"
+#include "xml/row_names.h"
 #include "xml/schema_check.h"
 
 namespace ledgerix {
@@ -51,6 +52,7 @@ class ComplaintLines : public ScanEvents {
   std::size_t depth_ = 0;  // elements open; 1: the root
   std::string root_;       // the root's local name
   std::string section_;    // the open child of the root
+  RowNames rowNames_;
   std::int64_t rootLine_ = 0;
   std::int64_t sectionLine_ = 0;
   std::int64_t rows_ = 0;  // rows begun

@@ -124,7 +124,7 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
       controlLine = line;
       controlKey = key;
     }
-    if (name == "PKPIRWiersz") BeginRow(line);
+    if (childRow) BeginRow(line);
     return;
   }
   Field found = Field::kNone;

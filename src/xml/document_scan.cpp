@@ -4,6 +4,7 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
@@ -165,11 +166,29 @@ struct DocumentScan::Parser {
   static void OnStartDocument(void* user) { xmlSAX2StartDocument(Of(user).context); }
   static void OnInternalSubset(void* user, const xmlChar* name, const xmlChar* externalId,
                                const xmlChar* systemId) {
+    if (externalId != nullptr || systemId != nullptr) Of(user).declared = true;
     xmlSAX2InternalSubset(Of(user).context, name, externalId, systemId);
   }
   static void OnEntityDecl(void* user, const xmlChar* name, int type, const xmlChar* publicId,
                            const xmlChar* systemId, xmlChar* content) {
+    Of(user).declared = true;
     xmlSAX2EntityDecl(Of(user).context, name, type, publicId, systemId, content);
+  }
+  // The other declarations are only noted.
+  static void OnElementDecl(void* user, const xmlChar*, int, xmlElementContentPtr) {
+    Of(user).declared = true;
+  }
+  static void OnAttributeDecl(void* user, const xmlChar*, const xmlChar*, int, int, const xmlChar*,
+                              xmlEnumerationPtr values) {
+    Of(user).declared = true;
+    if (values != nullptr) xmlFreeEnumeration(values);
+  }
+  static void OnNotationDecl(void* user, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Of(user).declared = true;
+  }
+  static void OnUnparsedEntityDecl(void* user, const xmlChar*, const xmlChar*, const xmlChar*,
+                                   const xmlChar*) {
+    Of(user).declared = true;
   }
 
   // An entity the document declares is never expanded. The parser is handed a stand-in that
@@ -225,6 +244,7 @@ struct DocumentScan::Parser {
   bool finished = false;
   bool written = false;        // something besides white space has come
   bool rootSeen = false;       // the root has begun
+  bool declared = false;       // the document type declares something, or names one outside
   std::int64_t depth = 0;      // elements open
   std::int64_t lastLine = 0;   // the parser's line at the last event
   std::string attributeValue;  // reused from value to value
@@ -246,6 +266,10 @@ DocumentScan::DocumentScan(ScanEvents& events) : parser_(std::make_unique<Parser
   sax.startDocument = &Parser::OnStartDocument;
   sax.internalSubset = &Parser::OnInternalSubset;
   sax.entityDecl = &Parser::OnEntityDecl;
+  sax.elementDecl = &Parser::OnElementDecl;
+  sax.attributeDecl = &Parser::OnAttributeDecl;
+  sax.notationDecl = &Parser::OnNotationDecl;
+  sax.unparsedEntityDecl = &Parser::OnUnparsedEntityDecl;
   sax.getEntity = &Parser::OnGetEntity;
   sax.reference = &Parser::OnReference;
   sax.getParameterEntity = &Parser::OnGetParameterEntity;
@@ -290,6 +314,10 @@ bool DocumentScan::Finish() {
 
 const ScanFault& DocumentScan::fault() const {
   return parser_->fault;
+}
+
+bool DocumentScan::declarations() const {
+  return parser_->declared;
 }
 
 }  // namespace ledgerix

@@ -48,6 +48,10 @@ class DocumentScan {
   bool Finish();
   // REQUIRES: Write or Finish returned false.
   const ScanFault& fault() const;
+  // The document type declaration read so far declares something in the document (an entity,
+  // an element, an attribute list, a notation) or names a document type outside it: what the
+  // document means then depends on declarations this scan does not apply.
+  bool declarations() const;
 
  private:
   struct Parser;

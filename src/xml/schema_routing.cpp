@@ -1,6 +1,5 @@
 #include "xml/schema_routing.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "xml/schema_threads.h"
@@ -14,6 +13,9 @@ namespace {
 // The beginning of a document, before its first row, kept for the second validator; a longer
 // one is checked by one.
 constexpr std::size_t kHeaderKept = 1 << 20;
+// The longest start tag of the root or of its child whose names are told; at a longer one the
+// scan gives up.
+constexpr std::size_t kTagKept = 64 * 1024;
 
 // The characters that end an element's name in a tag.
 bool EndsName(char c) {
@@ -54,6 +56,12 @@ void RowRouter::Write(std::string_view bytes) {
         }
         i = static_cast<std::size_t>(static_cast<const char*>(lt) - p);
         lex_ = Lex::Open;
+        if (depth_ <= 1) {
+          // The tag of the root or of one of its children: its names tell what it is.
+          inTag_ = true;
+          tagFrom_ = i;
+          tag_.clear();
+        }
         if (depth_ == 1) {
           // A child of the root begins: what precedes it goes where it belongs, and the tag
           // waits until its name tells where it goes.
@@ -61,7 +69,6 @@ void RowRouter::Write(std::string_view bytes) {
           done = i;
           if (phase_ == Phase::After) break;  // the beginning was too long to keep
           deciding_ = true;
-          name_.clear();
         }
         ++i;
         break;
@@ -69,29 +76,22 @@ void RowRouter::Write(std::string_view bytes) {
       case Lex::Open:
         if (c == '/') {
           lex_ = Lex::EndTag;
+          inTag_ = false;
           if (deciding_) Decide(Tag::End);
         } else if (c == '!' || c == '?') {
           lex_ = c == '!' ? Lex::Bang : Lex::Pi;
+          inTag_ = false;
           before1_ = before2_ = 0;
           if (deciding_) Decide(Tag::Markup);
         } else {
           lex_ = Lex::Name;
           slash_ = false;
-          if (deciding_) name_.assign(1, c);
         }
         ++i;
         break;
       case Lex::Name: {
-        std::size_t end = i;
-        while (end < n && !EndsName(p[end])) ++end;
-        if (deciding_ && name_.size() <= kRowElement.size()) {
-          name_.append(p + i, std::min(end - i, kRowElement.size() + 1 - name_.size()));
-        }
-        i = end;
-        if (i < n) {
-          if (deciding_) Decide(name_ == kRowElement ? Tag::Row : Tag::Other);
-          lex_ = Lex::Tag;  // the name's end again, inside the tag
-        }
+        while (i < n && !EndsName(p[i])) ++i;
+        if (i < n) lex_ = Lex::Tag;  // the name's end again, inside the tag
         break;
       }
       case Lex::Tag:
@@ -104,6 +104,15 @@ void RowRouter::Write(std::string_view bytes) {
             break;
           }
           if (t == '>') {
+            if (inTag_) {
+              // The start tag of the root or of its child is whole: what it is is settled.
+              tag_.append(p + tagFrom_, i + 1 - tagFrom_);
+              inTag_ = false;
+              if (!TagEnds()) {
+                GiveUp();
+                break;
+              }
+            }
             if (!slash_) ++depth_;
             lex_ = Lex::Text;
             ++i;
@@ -167,11 +176,42 @@ void RowRouter::Write(std::string_view bytes) {
       }
     }
   }
+  if (inTag_ && (phase_ == Phase::Header || phase_ == Phase::Rows)) {
+    // A tag goes on in the next piece.
+    tag_.append(p + tagFrom_, n - tagFrom_);
+    tagFrom_ = 0;
+    if (tag_.size() > kTagKept) GiveUp();
+  }
   const std::string_view rest = bytes.substr(done);
   if (deciding_) {
     held_.append(rest);
   } else {
     Route(rest);
+  }
+}
+
+// The start tag in `tag_` has ended, `depth_` elements open before it: the root's tag tells the
+// namespaces of the document, a child's whether it is a row. False when its names cannot be
+// told from its bytes.
+bool RowRouter::TagEnds() {
+  if (depth_ == 0) return rowTags_.Root(tag_);
+  const RowTags::Kind kind = rowTags_.Child(tag_);
+  if (kind == RowTags::Kind::kUnknown) return false;
+  if (deciding_) Decide(kind == RowTags::Kind::kRow ? Tag::Row : Tag::Other);
+  return true;
+}
+
+// The scan does not follow the document further: the run of rows ends here, and the rest,
+// with the tag held, goes to both validators (the first alone when the second has not begun).
+// The validators tell the rows that follow by their own parse, as rows after the run.
+void RowRouter::GiveUp() {
+  RowsEnd();
+  inTag_ = false;
+  tag_ = std::string();
+  if (deciding_) {
+    deciding_ = false;
+    Route(held_);
+    held_ = std::string();
   }
 }
 
@@ -256,6 +296,7 @@ bool RowRouter::StartSecond() {
 void RowRouter::Finish() {
   if (!first_->queue().Started()) return;
   if (phase_ == Phase::Rows) RowsEnd();
+  inTag_ = false;
   if (!held_.empty()) {
     // A tag cut short by the end of the document.
     Route(held_);

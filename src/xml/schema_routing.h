@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "xml/row_names.h"
 #include "xml/schema_check.h"
 
 namespace ledgerix {
@@ -40,9 +41,11 @@ inline std::int64_t DocumentRow(std::int64_t local, int share, std::size_t share
 // root's children, that sends each byte to the validator it belongs to. The document before the
 // first row goes to the first validator and is kept for the second, which starts with the first
 // row of its first share; a row goes to the validator of its share; what lies between the rows
-// to the first; what follows the run to both. The scan gives up, leaving the rest to the first
-// validator alone, at markup it does not follow (a document type declaration) or a beginning too
-// long to keep.
+// to the first; what follows the run to both. A row is told as the validators' parsers tell it
+// (RowTags: its local name in the root's namespace, whatever the prefix). The scan gives up,
+// leaving the rest to the first validator alone, at markup it does not follow (a document type
+// declaration), a beginning too long to keep, or a tag of the root or of its child whose names
+// its bytes do not tell (or too long to keep).
 class RowRouter {
  public:
   // Starts the first validator; `shareRows` 0 gives every byte to it. The followers follow the
@@ -75,6 +78,8 @@ class RowRouter {
   enum class Tag { Row, Other, End, Markup };
 
   void Decide(Tag tag);
+  bool TagEnds();
+  void GiveUp();
   void Route(std::string_view bytes);
   void RowBegins();
   void RowsEnd();
@@ -92,11 +97,14 @@ class RowRouter {
   bool slash_ = false;     // the last character read in a start tag was "/"
   char before1_ = 0;       // the last two characters read in a comment or the like
   char before2_ = 0;
-  bool deciding_ = false;  // a tag among the root's children waits for its name
-  std::string name_;       // its name so far (no more than the row's name and one more)
-  std::string held_;       // its bytes from earlier pieces
-  std::string header_;     // the document before its first row
-  std::int64_t rows_ = 0;  // rows begun
+  bool deciding_ = false;    // a tag among the root's children waits for its end
+  std::string held_;         // its bytes from earlier pieces
+  bool inTag_ = false;       // in the start tag of the root or of its child
+  std::size_t tagFrom_ = 0;  // where it began in the piece being read (0: in an earlier one)
+  std::string tag_;          // its bytes from earlier pieces, then whole
+  RowTags rowTags_;
+  std::string header_;                       // the document before its first row
+  std::int64_t rows_ = 0;                    // rows begun
   std::array<std::int64_t, 2> given_{0, 0};  // rows given to each validator
   int share_ = 0;                            // the validator of the current share
   int to_ = 0;  // the validator the bytes go to now: the share's, or between rows the first

@@ -1,6 +1,7 @@
 #include "xml/schema_validator.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "base/unicode.h"
 #include "xml/schema_compile.h"
 #include "xml/schema_routing.h"
+#include "xml/schema_text.h"
 #include "xml/xml_library.h"
 
 namespace ledgerix {
@@ -70,7 +72,7 @@ void ShareValidator::Follow(std::string_view localName, std::string_view nameSpa
     const std::int64_t local = locator_.rows();
     const CheckThread::RunEnd run = thread_.Run();
     const bool afterRun = run.given >= 0 && local > run.given;
-    if (localName == kRowElement) {
+    if (locator_.inRow()) {
       follower_->ChildBegins(true, DocumentRow(local, share_, shareRows_, run.given, run.runRows),
                              share_ == 0 || !afterRun);
     } else {
@@ -116,15 +118,39 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
       },
       this);
 
+  // The parser's events come here first, and go on to the validator's own handlers (plugged in
+  // by libxml2 without a handler of ours behind them): each element's text through a SchemaText,
+  // so that the validator never holds a long text whole.
+  xmlSAXHandlerPtr schemaSax = nullptr;
+  void* schemaContext = nullptr;
+  xmlSchemaSAXPlugPtr plug = xmlSchemaSAXPlug(validator, &schemaSax, &schemaContext);
+  if (plug == nullptr) {
+    verdict_.failure = u"The validator cannot be started";
+    return;
+  }
+  schemaSax_ = schemaSax;
+  schemaContext_ = schemaContext;
+  SchemaText text([this](std::string_view piece) {
+    schemaSax_->characters(schemaContext_, reinterpret_cast<const xmlChar*>(piece.data()),
+                           static_cast<int>(piece.size()));
+  });
+  SchemaText cdata([this](std::string_view piece) {
+    schemaSax_->cdataBlock(schemaContext_, reinterpret_cast<const xmlChar*>(piece.data()),
+                           static_cast<int>(piece.size()));
+  });
+  text_ = &text;
+  cdata_ = &cdata;
+
   xmlSAXHandler sax;
   std::memset(&sax, 0, sizeof sax);
   sax.initialized = XML_SAX2_MAGIC;
-  sax.startElementNs = [](void* context, const xmlChar* localname, const xmlChar*,
-                          const xmlChar* uri, int, const xmlChar**, int attributeCount, int,
-                          const xmlChar** attributes) {
+  sax.startElementNs = [](void* context, const xmlChar* localname, const xmlChar* prefix,
+                          const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                          int attributeCount, int defaulted, const xmlChar** attributes) {
     Safely(context, [&](ShareValidator& v) {
+      v.EndText();
       const std::string_view name = XmlView(localname);
-      v.locator_.StartElement(name);
+      v.locator_.StartElement(name, XmlView(uri));
       if (v.follower_ != nullptr) v.Follow(name, XmlView(uri));
       // Attributes come as five pointers each: local name, prefix, URI, value begin, value end.
       for (int i = 0; i < attributeCount; ++i) {
@@ -135,12 +161,19 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
         if (v.follower_ != nullptr) v.follower_->Attribute(XmlView(a[0]), value);
       }
     });
+    ShareValidator& v = *static_cast<ShareValidator*>(context);
+    v.schemaSax_->startElementNs(v.schemaContext_, localname, prefix, uri, namespaceCount,
+                                 namespaces, attributeCount, defaulted, attributes);
   };
-  sax.endElementNs = [](void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
+  sax.endElementNs = [](void* context, const xmlChar* localname, const xmlChar* prefix,
+                        const xmlChar* uri) {
     Safely(context, [](ShareValidator& v) {
+      v.EndText();
       v.locator_.EndElement();
       if (v.follower_ != nullptr) v.follower_->EndElement();
     });
+    ShareValidator& v = *static_cast<ShareValidator*>(context);
+    v.schemaSax_->endElementNs(v.schemaContext_, localname, prefix, uri);
   };
   sax.characters = [](void* context, const xmlChar* chars, int length) {
     Safely(context, [&](ShareValidator& v) {
@@ -148,10 +181,20 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
                                   static_cast<std::size_t>(length));
       v.locator_.Text(text);
       if (v.follower_ != nullptr) v.follower_->Text(text);
+      v.Pass(*v.text_, text);
     });
   };
-  // Text is text however written: a CDATA section's too.
-  sax.cdataBlock = sax.characters;
+  // Text is text however written: a CDATA section's too (the validator tells it apart only
+  // where no text may stand).
+  sax.cdataBlock = [](void* context, const xmlChar* chars, int length) {
+    Safely(context, [&](ShareValidator& v) {
+      const std::string_view text(reinterpret_cast<const char*>(chars),
+                                  static_cast<std::size_t>(length));
+      v.locator_.Text(text);
+      if (v.follower_ != nullptr) v.follower_->Text(text);
+      v.Pass(*v.cdata_, text);
+    });
+  };
   sax.ignorableWhitespace = sax.characters;
   // Errors of the parser itself (a document that is not well-formed).
   sax.serror = [](void* context, xmlErrorPtr error) {
@@ -165,12 +208,39 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
         return n;
       },
       [](void*) { return 0; }, this, XML_CHAR_ENCODING_NONE);
-  if (input == nullptr) {
+  xmlParserCtxtPtr parser = input != nullptr ? xmlNewParserCtxt() : nullptr;
+  xmlParserInputPtr stream =
+      parser != nullptr ? xmlNewIOInputStream(parser, input, XML_CHAR_ENCODING_NONE) : nullptr;
+  if (stream == nullptr) {
+    // The stream takes the input over once made.
+    if (input != nullptr) xmlFreeParserInputBuffer(input);
+    if (parser != nullptr) xmlFreeParserCtxt(parser);
+    xmlSchemaSAXUnplug(plug);
     verdict_.failure = u"The check cannot read the document";
     return;
   }
-  // The stream takes the input over, freed or not.
-  result_ = xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_NONE, &sax, this);
+  // The context's own handler gives way to ours for the parse.
+  xmlSAXHandlerPtr ownSax = parser->sax;
+  parser->sax = &sax;
+  parser->userData = this;
+  parser->linenumbers = 1;
+  inputPush(parser, stream);
+  const int parsed = xmlParseDocument(parser);
+  const bool wellFormed = parser->wellFormed != 0;
+  const int parserError = parser->errNo;
+  xmlSchemaSAXUnplug(plug);
+  parser->sax = ownSax;
+  xmlFreeParserCtxt(parser);
+  text_ = cdata_ = nullptr;
+  // As xmlSchemaValidateStream tells it: below 0 when the parse stopped short (the document is
+  // not well-formed, or the validator failed), above 0 for a document that is not valid.
+  if (parsed < 0) {
+    result_ = -1;
+  } else if (!wellFormed) {
+    result_ = parserError != 0 ? parserError : 1;
+  } else {
+    result_ = xmlSchemaIsValid(validator) == 1 ? 0 : 1;
+  }
   // The parse stopped short: the document is not well-formed (or the validator failed).
   malformed_ = result_ < 0;
   if (thread_.Abandoned()) {
@@ -180,6 +250,20 @@ void ShareValidator::Validate(xmlSchemaValidCtxtPtr validator) {
   } else {
     verdict_.checked = true;
   }
+}
+
+// The text of the element open goes on to the validator, through `to`; a text of the other kind
+// before it ends first.
+void ShareValidator::Pass(SchemaText& to, std::string_view text) {
+  SchemaText& other = &to == text_ ? *cdata_ : *text_;
+  other.End();
+  to.Add(text);
+}
+
+// An element begins or ends: its text is given whole to the validator.
+void ShareValidator::EndText() {
+  text_->End();
+  cdata_->End();
 }
 
 }  // namespace ledgerix

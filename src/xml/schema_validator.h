@@ -15,6 +15,8 @@
 
 namespace ledgerix {
 
+class SchemaText;
+
 // Validates the document its queue receives against the compiled schema, and keeps the
 // complaints it is to report. The first (share 0) compiles the schema for both and
 // reports everything but what lies inside the other's rows; the second (share 1) reports only
@@ -58,6 +60,8 @@ class ShareValidator {
   void Complain(const xmlError* error);
   // An element begins: the follower learns it, and where a child of the root lies.
   void Follow(std::string_view localName, std::string_view nameSpace);
+  void Pass(SchemaText& to, std::string_view text);
+  void EndText();
 
   const SchemaCheck::Form form_;
   const std::size_t keep_;
@@ -67,6 +71,11 @@ class ShareValidator {
   SchemaFollower* const follower_;
 
   ViolationLocator locator_;
+  // The validator's own handlers, behind ours during the parse, and the texts on their way.
+  xmlSAXHandlerPtr schemaSax_ = nullptr;
+  void* schemaContext_ = nullptr;
+  SchemaText* text_ = nullptr;
+  SchemaText* cdata_ = nullptr;
   SchemaVerdict verdict_;
   std::vector<std::pair<int, std::int64_t>> order_;
   int result_ = 0;

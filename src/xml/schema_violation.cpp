@@ -58,19 +58,42 @@ std::u16string CleanMessage(std::string_view message) {
   return Utf8ToUtf16(clean);
 }
 
-void ViolationLocator::StartElement(std::string_view localName) {
+std::u16string ShownValueText(std::string_view utf8, bool longer) {
+  std::size_t end = 0;
+  std::size_t characters = 0;
+  while (end < utf8.size() && characters < kValueShown) {
+    ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    ++characters;
+  }
+  std::u16string shown = Utf8ToUtf16(utf8.substr(0, end));
+  if (longer || end < utf8.size()) shown += u'…';
+  return shown;
+}
+
+void ViolationLocator::Text(std::string_view text) {
+  if (text_.size() + text.size() > kValueKept) {
+    textLonger_ = true;
+    text = text.substr(0, kValueKept - text_.size());
+  }
+  text_.append(text);
+}
+
+void ViolationLocator::StartElement(std::string_view localName, std::string_view nameSpace) {
   if (depth_ > 0) stack_[depth_ - 1].hasChildren = true;
   if (stack_.size() == depth_) stack_.emplace_back();
   Open& open = stack_[depth_++];
+  const bool row = rowNames_.Begins(depth_, localName, nameSpace);
   open.name.assign(localName);
   open.hasChildren = false;
   open.attributeCount = 0;
   text_.clear();
+  textLonger_ = false;
   if (depth_ <= 2) {
     // A section begins (or the root): the place of later complaints changes.
     section_.assign(open.name);
     pendingK1_.clear();
-    inRow_ = depth_ == 2 && open.name == kRowElement;
+    inRow_ = row;
     if (inRow_) {
       ++row_;
       k1_.clear();
@@ -94,19 +117,21 @@ void ViolationLocator::EndElement() {
   endedDepth_ = depth_ + 1;
   endedLeaf_ = !open.hasChildren;
   endedText_.assign(endedLeaf_ ? text_ : std::string());
+  endedLonger_ = endedLeaf_ && textLonger_;
   text_.clear();
+  textLonger_ = false;
   for (auto it = pendingValues_.begin(); it != pendingValues_.end();) {
     if (it->second != depth_) {
       ++it;
       continue;
     }
-    if (endedLeaf_) details_[it->first].value = Utf8ToUtf16(endedText_);
+    if (endedLeaf_) details_[it->first].value = ShownValueText(endedText_, endedLonger_);
     it = pendingValues_.erase(it);
   }
   if (inRow_ && depth_ == 2 && endedName_ == kRowNumberElement && !k1Known_) {
-    k1_.assign(endedText_);
+    k1_ = ShownValueText(endedText_, endedLonger_);
     k1Known_ = true;
-    for (const std::size_t i : pendingK1_) details_[i].k1 = Utf8ToUtf16(k1_);
+    for (const std::size_t i : pendingK1_) details_[i].k1 = k1_;
     pendingK1_.clear();
   }
 }
@@ -135,7 +160,7 @@ void ViolationLocator::Describe(const ComplaintPlace& place, std::string_view me
   v.section = Utf8ToUtf16(place.root ? stack_[0].name : section_);
   if (place.inRow) {
     v.row = documentRow;
-    v.k1 = Utf8ToUtf16(k1_);
+    v.k1 = k1_;
   }
   const std::size_t index = details_.size();
   if (place.aboutOpen) {
@@ -144,14 +169,14 @@ void ViolationLocator::Describe(const ComplaintPlace& place, std::string_view me
     if (!place.attribute.empty()) {
       for (std::size_t i = 0; i < open.attributeCount; ++i) {
         if (open.attributes[i].first == place.attribute)
-          v.value = Utf8ToUtf16(open.attributes[i].second);
+          v.value = ShownValueText(open.attributes[i].second, false);
       }
     } else {
       pendingValues_.emplace_back(index, depth_ - 1);
     }
   } else if (place.aboutEnded && endedLeaf_) {
     // The element closed last: its text or its content was complained about.
-    v.value = Utf8ToUtf16(endedText_);
+    v.value = ShownValueText(endedText_, endedLonger_);
   }
   if (place.inRow && !k1Known_) pendingK1_.push_back(index);
   details_.push_back(std::move(v));

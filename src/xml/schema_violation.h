@@ -10,17 +10,20 @@
 #include <utility>
 #include <vector>
 
+#include "xml/row_names.h"
 #include "xml/schema_check.h"
 
 namespace ledgerix {
 
-// The ledger's rows: the run of these children of the root, each numbered by its "K_1".
-inline constexpr std::string_view kRowElement = "PKPIRWiersz";
-inline constexpr std::string_view kRowNumberElement = "K_1";
-
 // The validator's message without namespace names ("{http://...}K_3" reads "K_3"; a set of
 // values such as "{'1'}" stays, a long one cut after its first values) and without its line end.
 std::u16string CleanMessage(std::string_view message);
+
+// A value as a complaint shows it: at most kValueShown characters, ended by "…" when cut or
+// when `longer` says the text went on. Of a text, no more than kValueKept bytes are kept.
+inline constexpr std::size_t kValueShown = 200;
+inline constexpr std::size_t kValueKept = 4 * kValueShown;
+std::u16string ShownValueText(std::string_view utf8, bool longer);
 
 // What a complaint is about, and where it lies, as the document stood when it was raised.
 struct ComplaintPlace {
@@ -41,9 +44,9 @@ struct ComplaintPlace {
 class ViolationLocator {
  public:
   // The parser's events: an element begins (its attributes follow it), text, an element ends.
-  void StartElement(std::string_view localName);
+  void StartElement(std::string_view localName, std::string_view nameSpace);
   void Attribute(std::string_view localName, std::string_view value);
-  void Text(std::string_view text) { text_.append(text); }
+  void Text(std::string_view text);
   void EndElement();
 
   // Where the complaint in these words lies; the place refers to `message`.
@@ -59,6 +62,8 @@ class ViolationLocator {
   // Elements open (1: the root), and rows begun so far.
   std::size_t depth() const { return depth_; }
   std::int64_t rows() const { return row_; }
+  // The section begun last is a row.
+  bool inRow() const { return inRow_; }
 
  private:
   struct Open {
@@ -69,15 +74,20 @@ class ViolationLocator {
   };
   std::vector<Open> stack_;  // the open elements; entries past `depth_` are spare storage
   std::size_t depth_ = 0;
-  std::string text_;  // the text of the element open last, since it was opened
+  // The text of the element open last, since it was opened: its first kValueKept bytes, and
+  // whether it went on.
+  std::string text_;
+  bool textLonger_ = false;
   std::string endedName_;
   std::string endedText_;
+  bool endedLonger_ = false;
   bool endedLeaf_ = false;
   std::size_t endedDepth_ = 0;  // 1: the root
   std::string section_;
+  RowNames rowNames_;
   std::int64_t row_ = 0;  // rows begun so far
   bool inRow_ = false;
-  std::string k1_;
+  std::u16string k1_;  // as shown
   bool k1Known_ = false;
 
   std::vector<SchemaViolation> details_;

@@ -2,6 +2,8 @@
 // files as support staff are handed them (edited by hand, cut short, another program's).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -152,6 +154,21 @@ TEST(CheckCommand, FindingsAndExitCodes) {
        2,
        {"Plik nie jest poprawnym dokumentem XML: linia 65, kolumna ",
         "Wynik: plik nie został sprawdzony"}},
+      {"an entity the file declares in its own document type, used in a row",
+       Edited(v2, {{"<JPK ", "<!DOCTYPE JPK [<!ENTITY firma \"Mazowsze\">]>\n<JPK "},
+                   {"<K_4>Spółdzielnia Mleczarska \"Mazowsze\"</K_4>", "<K_4>&firma;</K_4>"}}),
+       2,
+       {"Nie można sprawdzić pliku: deklaracja typu dokumentu (DOCTYPE) zawiera deklaracje",
+        "Wynik: plik nie został sprawdzony"}},
+      {"a document type outside the file",
+       Edited(v2, {{"<JPK ", "<!DOCTYPE JPK SYSTEM \"jpk.dtd\">\n<JPK "}}),
+       2,
+       {"Nie można sprawdzić pliku: deklaracja typu dokumentu (DOCTYPE) zawiera deklaracje",
+        "Wynik: plik nie został sprawdzony"}},
+      {"a document type that declares nothing is no obstacle",
+       Edited(v2, {{"<JPK ", "<!DOCTYPE JPK []>\n<JPK "}}),
+       0,
+       {"Wynik: JPK_PKPIR (2), 6 wierszy: zgodny ze schematem"}},
       {"an empty file", "", 2, {"Plik nie jest poprawnym dokumentem XML: ", "Wynik: "}},
       {"another document",
        "<?xml version=\"1.0\"?>\n<Faktura xmlns=\"urn:x\"><a/></Faktura>\n",
@@ -287,6 +304,146 @@ TEST(CheckCommand, FilesThatCannotBeCheckedSayWhy) {
       EXPECT_NE(result.standardError.find("usage:"), std::string::npos);
     }
   }
+}
+
+// Another program's document whose elements carry a prefix of their namespace: its rows are
+// rows whatever the prefix, and the numbering and the lines are followed across the shares of
+// the two validating threads (rows 257 to 512 are the second's) as in a document without one.
+TEST(CheckCommand, RowsAreRowsWhateverPrefixNamesTheirNamespace) {
+  const std::string ns = "http://jpk.mf.gov.pl/wzor/2016/10/26/10262/";
+  // 600 rows of 1.00 revenue, the one numbered `missing` left out, the control fitted.
+  const auto document = [&](int missing) {
+    std::string document = Golden("variant2.xml");
+    const std::size_t first = document.find("  <PKPIRWiersz");
+    const std::size_t end = document.find("  <PKPIRCtrl>");
+    std::string rows;
+    int count = 0;
+    for (int k = 1; k <= 600; ++k) {
+      if (k == missing) continue;
+      ++count;
+      rows.append("  <PKPIRWiersz typ=\"G\">\n    <K_1>").append(std::to_string(k));
+      rows.append("</K_1>\n    <K_2>2024-01-05</K_2>\n    <K_3>F</K_3>\n    <K_4>A</K_4>\n");
+      rows.append("    <K_5>B</K_5>\n    <K_6>C</K_6>\n    <K_7>1.00</K_7>\n    <K_8>0.00</K_8>\n");
+      rows.append("    <K_9>1.00</K_9>\n    <K_10>0.00</K_10>\n    <K_11>0.00</K_11>\n");
+      rows.append("    <K_12>0.00</K_12>\n    <K_13>0.00</K_13>\n    <K_14>0.00</K_14>\n");
+      rows.append("    <K_15>0.00</K_15>\n  </PKPIRWiersz>\n");
+    }
+    document.replace(first, end - first, rows);
+    return Edited(document, {{"<LiczbaWierszy>6<", "<LiczbaWierszy>" + std::to_string(count) + "<"},
+                             {"<SumaPrzychodow>124610.02<",
+                              "<SumaPrzychodow>" + std::to_string(count) + ".00<"}});
+  };
+  // Every row's tag under `prefix`, bound on the root or, when `onRow`, on each row itself.
+  const auto prefixed = [&](std::string document, const std::string& prefix, bool onRow) {
+    const std::string bind = " xmlns:" + prefix + "=\"" + ns + "\"";
+    std::string out;
+    for (std::size_t at = 0;;) {
+      const std::size_t tag = document.find("PKPIRWiersz", at);
+      out.append(document, at, tag == std::string::npos ? std::string::npos : tag - at);
+      if (tag == std::string::npos) break;
+      out.append(prefix + ":PKPIRWiersz");
+      if (onRow && document[tag - 1] == '<') out.append(bind);
+      at = tag + 11;
+    }
+    return onRow ? out : Edited(out, {{"<JPK ", "<JPK" + bind + " "}});
+  };
+  // The line `piece` begins on.
+  const auto lineOf = [](const std::string& text, const std::string& piece) {
+    const std::size_t at = text.find(piece);
+    EXPECT_NE(at, std::string::npos) << piece;
+    return std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  };
+  const std::string gap = document(257);
+  const std::string gapOnRows = prefixed(gap, "q", true);
+  const std::string late = prefixed(document(0), "p", false);
+  const std::string other =
+      Edited(prefixed(document(0), "p", false),
+             {{"<p:PKPIRWiersz typ=\"G\">\n    <K_1>300<",
+               "<o:PKPIRWiersz xmlns:o=\"urn:inny\"><K_1>0</K_1></o:PKPIRWiersz>\n  "
+               "<p:PKPIRWiersz typ=\"G\">\n    <K_1>300<"}});
+  const struct Case {
+    const char* name;
+    std::string document;
+    int exitCode;
+    std::vector<std::string> lines;  // each the beginning of its line
+  } cases[] = {
+      {"a clean document, rows under a prefix bound on the root",
+       prefixed(document(0), "p", false),
+       0,
+       {"Wynik: JPK_PKPIR (2), 600 wierszy: zgodny ze schematem"}},
+      {"a clean document, the prefix bound on each row",
+       prefixed(document(0), "q", true),
+       0,
+       {"Wynik: JPK_PKPIR (2), 600 wierszy: zgodny ze schematem"}},
+      {"the first row of the second validator left out",
+       prefixed(gap, "p", false),
+       1,
+       {"Wiersz K_1 258, linia " + lineOf(gap, "<K_1>258<") + ": K_1 = \"258\": ",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność"}},
+      {"the same, the prefix bound on each row",
+       gapOnRows,
+       1,
+       {"Wiersz K_1 258, linia " + lineOf(gapOnRows, "<K_1>258<") + ": K_1 = \"258\": ",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność"}},
+      {"a schema finding in the second validator's share has its line",
+       Edited(late, {{"<K_1>300</K_1>\n    <K_2>2024-01-05</K_2>\n    <K_3>F</K_3>",
+                      "<K_1>300</K_1>\n    <K_2>2024-01-05</K_2>\n    <K_3></K_3>"}}),
+       1,
+       {"Wiersz K_1 300, linia " + std::to_string(std::stoi(lineOf(late, "<K_1>300<")) + 2) +
+            ": K_3: niezgodność ze schematem: Element 'K_3': [facet 'minLength']",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność"}},
+      {"an element of another namespace of the row's name is no row",
+       other,
+       1,
+       {"Linia " + lineOf(other, "<o:PKPIRWiersz") +
+            ": PKPIRWiersz: niezgodność ze schematem: Element '{urn:inny}PKPIRWiersz': This "
+            "element is not expected.",
+        "Wynik: JPK_PKPIR (2): 1 niezgodność (ze schematem: 1, w sumach i rachunkach: 0)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir dir;
+    dir.WriteFile("plik.xml", c.document);
+    const RunResult result = Check(dir, "plik.xml");
+    EXPECT_EQ(result.exitCode, c.exitCode);
+    const std::vector<std::string> lines = Lines(result.standardOutput);
+    ASSERT_EQ(lines.size(), c.lines.size()) << result.standardOutput;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      EXPECT_TRUE(lines[i].starts_with(c.lines[i])) << lines[i] << "\n  expected: " << c.lines[i];
+  }
+}
+
+// A text of 160 MB is checked in the memory of any file, at about the speed of reading it, and
+// the value shown is cut and marked so. Under a limit of the address space that the text alone
+// would overrun.
+TEST(CheckCommand, AHugeTextIsCheckedInBoundedMemory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit is set by a POSIX shell";
+#else
+  const TempDir dir;
+  const std::string document = Golden("variant2.xml");
+  const std::size_t at = document.find("<K_3>FV/2/01/2024</K_3>");
+  ASSERT_NE(at, std::string::npos);
+  {
+    std::ofstream out(dir / "plik.xml", std::ios::binary);
+    out << document.substr(0, at) << "<K_3>";
+    const std::string block(1 << 20, 'A');
+    for (int i = 0; i < 160; ++i) out << block;
+    out << document.substr(document.find("</K_3>", at));
+  }
+  const testing_support::StartedProgram started = testing_support::StartProgram(
+      "/bin/sh", {"-c", "ulimit -v 196608 && exec \"$0\" --check plik.xml", LEDGERIX_BINARY},
+      dir.path());
+  const RunResult result = testing_support::WaitProgramWithin(started, std::chrono::seconds(60));
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 1) << result.standardOutput << result.standardError;
+  const std::vector<std::string> lines = Lines(result.standardOutput);
+  ASSERT_EQ(lines.size(), 2u) << result.standardOutput.substr(0, 1000);
+  EXPECT_EQ(lines[0].substr(0, lines[0].find(" The value")),
+            "Wiersz K_1 2, linia 65: K_3 = \"" + std::string(200, 'A') +
+                "…\": niezgodność ze schematem: Element 'K_3': [facet 'maxLength']");
+  EXPECT_TRUE(lines[1].starts_with("Wynik: JPK_PKPIR (2): 1 niezgodność")) << lines[1];
+#endif
 }
 
 // The documents the demo's ledgers give, of every variant, are found clean.

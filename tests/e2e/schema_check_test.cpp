@@ -283,8 +283,9 @@ TEST_F(SchemaCheckRun, LedgersTheGatewayWouldRefuseAreSavedAndReported) {
          subject.Finish();
        },
        {},
-       {std::string("1. Sekcja Podmiot1, element PelnaNazwa, wartość \"") + std::string(250, 'N') +
-        "\": *maxLength*"},
+       // The value shown is cut, and marked so.
+       {std::string("1. Sekcja Podmiot1, element PelnaNazwa, wartość \"") + std::string(200, 'N') +
+        "…\": *maxLength*"},
        "Dalsze naruszenia: 0"},
       {"empty subject table",
        1,

@@ -56,6 +56,8 @@ TEST(SummaryCommand, WritesThePageWholeOrNotAtAll) {
       {"a document with findings", Document("<K_9>6987.70</K_9>", "<K_9>6987.71</K_9>"),
        "strona.html", 1, true, "K_9 różni się od K_7 + K_8"},
       {"a file that is no XML keeps the old page", "to nie jest XML", "strona.html", 2, false, ""},
+      {"a file with declarations of its own is not shown in part",
+       Document("<JPK ", "<!DOCTYPE JPK [<!ENTITY x \"1\">]>\n<JPK "), "strona.html", 2, false, ""},
       {"a directory that does not exist", Document(), "brak/strona.html", 2, false, ""},
       {"the file looked into, named otherwise", Document(), "./plik.xml", 2, false, ""},
   };

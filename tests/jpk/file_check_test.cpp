@@ -425,6 +425,17 @@ TEST(FileCheck, FindsTheSameWhateverTheSharesOfRows) {
   for (int i = 0; i < 3; ++i) third = after.find("</PKPIRWiersz>\n", third) + 15;
   after.insert(third, "<PKPIRInfo>\n<P_1>1.00</P_1>\n</PKPIRInfo>\n");
   texts.emplace_back("rows after the run of rows", after);
+  // The rows' tags under a prefix of the variant's namespace, bound on the root.
+  std::string prefixed = doc.Text();
+  for (const std::string from : {"<PKPIRWiersz", "</PKPIRWiersz"}) {
+    const std::string to = from.substr(0, from.size() - 11) + "p:PKPIRWiersz";
+    for (std::size_t at = prefixed.find(from); at != std::string::npos;
+         at = prefixed.find(from, at + to.size()))
+      prefixed.replace(at, from.size(), to);
+  }
+  prefixed.replace(prefixed.find("<JPK "), 5,
+                   std::string("<JPK xmlns:p=\"") + kNamespaces[2] + "\" ");
+  texts.emplace_back("rows under a prefix", prefixed);
   for (const char* file : {"variant1.xml", "variant3.xml"}) {
     std::ifstream in(std::string(LEDGERIX_TESTS_DIR) + "/golden/" + file, std::ios::binary);
     std::stringstream bytes;

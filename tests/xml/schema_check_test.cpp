@@ -92,6 +92,57 @@ TEST(SchemaCheck, ValidDocumentPassesWhateverTheSizeOfThePieces) {
   }
 }
 
+// A long text is judged by the schema as it is written, though the validator is given a short
+// stand-in of it: white space, runs of one character and the digits of a fraction of a second
+// whatever their length, and a value too long for its type however long.
+TEST(SchemaCheck, LongTextsKeepTheSchemasVerdict) {
+  const std::string doc = Document(2);
+  const std::string mega(1 << 20, ' ');
+  const std::string zeros(1 << 20, '0');
+  std::string digits;
+  for (int i = 0; i < (1 << 20); ++i) digits += static_cast<char>('0' + (i * 7 + i / 10) % 10);
+  const auto k3 = [&](const std::string& text) {
+    return Replace(doc, "<K_1>2<", "<K_3>FV/2/2024</K_3>", "<K_3>" + text + "</K_3>");
+  };
+  const auto k7 = [&](const std::string& text) {
+    return Replace(doc, "<K_1>2<", "<K_7>123.45</K_7>", "<K_7>" + text + "</K_7>");
+  };
+  const auto made = [&](const std::string& text) {
+    return Replace(doc, "", "2026-12-15T07:19:42<", text + "<");
+  };
+  const struct Case {
+    const char* name;
+    std::string doc;
+    std::int64_t complaints;
+  } cases[] = {
+      {"an amount amid white space", k7(mega + "\t\r\n123.45" + mega), 0},
+      {"an amount after leading zeros", k7(zeros + "123.45"), 0},
+      // The validator refuses as few as 30 zeros after the decimals.
+      {"an amount with trailing zeros", k7("123.45" + zeros), 1},
+      {"too many digits after leading zeros", k7(zeros + "1234567890123456789"), 1},
+      {"words parted by white space, collapsed", k3("FV" + mega + "2" + mega + "2024"), 0},
+      {"a text longer than its type allows", k3(digits), 1},
+      {"a run of one character longer than the type allows", k3(std::string(1 << 20, 'A')), 1},
+      {"a fraction of a second of any length", made("2026-12-15T07:19:42." + digits + "Z"), 0},
+      {"something in a long fraction that is no digit",
+       made("2026-12-15T07:19:42." + digits + "x" + digits + "Z"), 1},
+      {"a long fraction with a wrong ending", made("2026-12-15T07:19:42." + digits + "+25:00"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SchemaVerdict verdict = Check(c.doc, 65536);
+    ASSERT_TRUE(verdict.checked) << Utf16ToUtf8(verdict.failure);
+    EXPECT_EQ(verdict.count, c.complaints);
+    for (const SchemaViolation& v : verdict.details) {
+      // The value shown is the text's beginning, cut and marked so.
+      if (v.value && v.value->size() > 200) {
+        EXPECT_EQ(v.value->size(), 201u);
+        EXPECT_EQ(v.value->back(), u'…');
+      }
+    }
+  }
+}
+
 TEST(SchemaCheck, LongDocumentStreamsThroughTheQueue) {
   const std::string doc = Document(20000);  // about 13 MB: many times the queue
   const SchemaVerdict verdict = Check(doc, 4096);
@@ -224,6 +275,18 @@ TEST(SchemaCheck, RowsCheckedInSharesGiveTheVerdictOfOneThread) {
     return d;
   };
   const std::string headerBad = Replace(doc, "", "<WariantFormularza>1<", "<WariantFormularza>3<");
+  // The rows' tags written as given, with `bind` added to the root's tag.
+  const std::string ns = "http://jpk.mf.gov.pl/wzor/2016/03/09/03096/";
+  const auto Prefixed = [](std::string d, const std::string& start, const std::string& end,
+                           const std::string& bind) {
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>("<PKPIRWiersz", start), {"</PKPIRWiersz>", end}}) {
+      for (std::size_t at = d.find(from); at != std::string::npos;
+           at = d.find(from, at + to.size()))
+        d.replace(at, from.size(), to);
+    }
+    return Replace(d, "", "<JPK ", "<JPK" + bind + " ");
+  };
   const struct {
     const char* name;
     std::string doc;
@@ -253,6 +316,19 @@ TEST(SchemaCheck, RowsCheckedInSharesGiveTheVerdictOfOneThread) {
                        row(4), "<K_4>Hurtownia", "<K_4><![CDATA[<PKPIRWiersz>]]>Hurtownia"),
                row(5), "<K_8>0.00</K_8>", "<K_8 x=\"/>'\" y='\">'/>")},
       {"the other variant", Replace(doc, "", "2016/03/09/03096", "2016/10/26/10262")},
+      {"rows under a prefix bound on the root",
+       Prefixed(emptyK3(doc, {2, 3, 8}), "<p:PKPIRWiersz", "</p:PKPIRWiersz>",
+                " xmlns:p=\"" + ns + "\"")},
+      {"rows under a prefix bound on each row, over another binding on the root",
+       Prefixed(emptyK3(doc, {3, 4}), "<p:PKPIRWiersz xmlns:p=\"" + ns + "\"", "</p:PKPIRWiersz>",
+                " xmlns:p=\"urn:inny\"")},
+      {"elements of the row's name in another namespace among the rows",
+       Prefixed(emptyK3(doc, {3, 6}), "<p:PKPIRWiersz", "</p:PKPIRWiersz>",
+                " xmlns:p=\"urn:inny\"")},
+      {"rows whose namespace name is written with a reference",
+       Prefixed(emptyK3(doc, {2, 5}),
+                "<q:PKPIRWiersz xmlns:q=\"" + Replace(ns, "", "/", "&#47;") + "\"",
+                "</q:PKPIRWiersz>", "")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

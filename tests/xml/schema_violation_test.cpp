@@ -117,7 +117,7 @@ TEST(ViolationLocator, TellsSectionRowElementAndValue) {
     for (const Step& step : c.steps) {
       switch (step.kind) {
         case '<':
-          locator.StartElement(step.a);
+          locator.StartElement(step.a, "");
           break;
         case '@':
           locator.Attribute(step.a, step.b);
