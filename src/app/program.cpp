@@ -96,8 +96,10 @@ command writes a log, and both read the file once, however large, in memory of t
   --check FILE.xml    checks the file against the schema of its variant (the one the root's
                       namespace names) and what the schema cannot: LiczbaWierszy and the control
                       sums, K_9 = K_7 + K_8 and K_14 = K_12 + K_13 in every row, K_1 rising by one
-                      from row to row, every K_2 within DataOd..DataDo; prints a line a finding
-                      (the schema's first), at most 100, then the verdict
+                      from row to row, every K_2 within DataOd..DataDo, the check digits of the
+                      taxpayer's NIP, of a Polish counterparty's and of KSeF numbers (the rules an
+                      export applies itself, error 1310); prints a line a finding (the schema's
+                      first), at most 100, then the verdict
   --summary FILE.xml PAGE.html
                       the same, and writes a one-page summary (a self-contained HTML page: the
                       taxpayer, the period, the verdict and findings, the totals of the amount

@@ -431,10 +431,18 @@ TEST(CheckCommand, AHugeTextIsCheckedInBoundedMemory) {
     for (int i = 0; i < 160; ++i) out << block;
     out << document.substr(document.find("</K_3>", at));
   }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // A sanitizer's shadow memory alone needs more address space than the bound: the build is
+  // checked for what it finds, the bound by the plain builds.
+  const std::string limit;
+  const auto within = std::chrono::seconds(300);
+#else
+  const std::string limit = "ulimit -v 196608 && ";
+  const auto within = std::chrono::seconds(60);
+#endif
   const testing_support::StartedProgram started = testing_support::StartProgram(
-      "/bin/sh", {"-c", "ulimit -v 196608 && exec \"$0\" --check plik.xml", LEDGERIX_BINARY},
-      dir.path());
-  const RunResult result = testing_support::WaitProgramWithin(started, std::chrono::seconds(60));
+      "/bin/sh", {"-c", limit + "exec \"$0\" --check plik.xml", LEDGERIX_BINARY}, dir.path());
+  const RunResult result = testing_support::WaitProgramWithin(started, within);
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 1) << result.standardOutput << result.standardError;
   const std::vector<std::string> lines = Lines(result.standardOutput);
