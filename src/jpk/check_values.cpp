@@ -89,18 +89,4 @@ std::u16string IsoDateText(const IsoDate& date) {
   return text;
 }
 
-std::u16string ShownValue(std::string_view utf8, bool longer, std::size_t limit) {
-  std::size_t end = 0;
-  std::size_t characters = 0;
-  while (end < utf8.size() && characters < limit) {
-    ++end;
-    // A character's continuation bytes are 10xxxxxx.
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
-    ++characters;
-  }
-  std::u16string shown = Utf8ToUtf16(utf8.substr(0, end));
-  if (longer || end < utf8.size()) shown += u'…';
-  return shown;
-}
-
 }  // namespace ledgerix

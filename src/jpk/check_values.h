@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "rules/grosze.h"  // Grosze, and GroszeText to show one
+#include "support/text.h"  // ShownValue, a value as a finding shows it
 
 namespace ledgerix {
 
@@ -39,9 +40,5 @@ std::u16string IsoDateText(const IsoDate& date);
 
 // The text without the white space around it.
 std::string_view Trimmed(std::string_view text);
-
-// A value as a finding shows it: at most `limit` characters, cut at a character's boundary
-// and ended by "…" when cut or when `longer` says the text went on.
-std::u16string ShownValue(std::string_view utf8, bool longer, std::size_t limit = 200);
 
 }  // namespace ledgerix

@@ -12,14 +12,20 @@ namespace ledgerix {
 // Ten digits whose weighted sum (weights 6 5 7 2 3 4 5 6 7 on the first nine) modulo 11 is the
 // tenth; a sum that leaves 10 is never valid. Anything but ten digits is not a NIP.
 template <class Char>
+bool TenDigits(std::basic_string_view<Char> text) {
+  if (text.size() != 10) return false;
+  for (const Char c : text) {
+    if (c < Char('0') || c > Char('9')) return false;
+  }
+  return true;
+}
+
+template <class Char>
 bool NipHolds(std::basic_string_view<Char> text) {
   static constexpr int kWeights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-  if (text.size() != 10) return false;
+  if (!TenDigits(text)) return false;
   int sum = 0;
-  for (std::size_t i = 0; i < 10; ++i) {
-    if (text[i] < Char('0') || text[i] > Char('9')) return false;
-    if (i < 9) sum += kWeights[i] * static_cast<int>(text[i] - Char('0'));
-  }
+  for (std::size_t i = 0; i < 9; ++i) sum += kWeights[i] * static_cast<int>(text[i] - Char('0'));
   return sum % 11 == static_cast<int>(text[9] - Char('0'));
 }
 

@@ -37,11 +37,8 @@ Breach Make(RuleKind kind, std::string_view element) {
 
 template <class Char>
 std::optional<Breach> TaxpayerNip(std::basic_string_view<Char> nip) {
-  if (nip.size() != 10) return std::nullopt;
-  for (const Char c : nip) {
-    if (c < Char('0') || c > Char('9')) return std::nullopt;
-  }
-  if (NipHolds(nip)) return std::nullopt;
+  // A text of another form is the schema's to report.
+  if (!TenDigits(nip) || NipHolds(nip)) return std::nullopt;
   return Make(RuleKind::kNip, "NIP");
 }
 
@@ -53,10 +50,7 @@ std::optional<Breach> CounterpartyNip(std::basic_string_view<Char> country,
     return std::nullopt;
   }
   Breach breach = Make(RuleKind::kNip, "K_4B");
-  breach.digits = taxId.size() == 10;
-  for (const Char c : taxId) {
-    if (c < Char('0') || c > Char('9')) breach.digits = false;
-  }
+  breach.digits = TenDigits(taxId);
   return breach;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ bool Pusty(const std::u16string& text, bool trim);
 // an escape) as "\x" and its two hex digits ("\x0A"), and the Unicode line and paragraph
 // separators as "\u2028" and "\u2029". Every other character, "\" included, stays as it is.
 std::u16string ZnakiSterujaceWidoczne(std::u16string_view text);
+
+// A value as a finding shows it: at most `limit` characters, cut at a character's boundary
+// and ended by "…" when cut or when `longer` says the text went on.
+std::u16string ShownValue(std::string_view utf8, bool longer, std::size_t limit = 200);
 
 // The amount with two decimals (ties to even), a decimal comma and, with grouping, its integer
 // digits in groups of three joined by spaces.

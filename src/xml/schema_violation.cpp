@@ -1,6 +1,7 @@
 #include "xml/schema_violation.h"
 
 #include "base/unicode.h"
+#include "support/text.h"
 
 namespace ledgerix {
 
@@ -58,19 +59,6 @@ std::u16string CleanMessage(std::string_view message) {
   return Utf8ToUtf16(clean);
 }
 
-std::u16string ShownValueText(std::string_view utf8, bool longer) {
-  std::size_t end = 0;
-  std::size_t characters = 0;
-  while (end < utf8.size() && characters < kValueShown) {
-    ++end;
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
-    ++characters;
-  }
-  std::u16string shown = Utf8ToUtf16(utf8.substr(0, end));
-  if (longer || end < utf8.size()) shown += u'…';
-  return shown;
-}
-
 void ViolationLocator::Text(std::string_view text) {
   if (text_.size() + text.size() > kValueKept) {
     textLonger_ = true;
@@ -125,11 +113,11 @@ void ViolationLocator::EndElement() {
       ++it;
       continue;
     }
-    if (endedLeaf_) details_[it->first].value = ShownValueText(endedText_, endedLonger_);
+    if (endedLeaf_) details_[it->first].value = ShownValue(endedText_, endedLonger_, kValueShown);
     it = pendingValues_.erase(it);
   }
   if (inRow_ && depth_ == 2 && endedName_ == kRowNumberElement && !k1Known_) {
-    k1_ = ShownValueText(endedText_, endedLonger_);
+    k1_ = ShownValue(endedText_, endedLonger_, kValueShown);
     k1Known_ = true;
     for (const std::size_t i : pendingK1_) details_[i].k1 = k1_;
     pendingK1_.clear();
@@ -169,14 +157,14 @@ void ViolationLocator::Describe(const ComplaintPlace& place, std::string_view me
     if (!place.attribute.empty()) {
       for (std::size_t i = 0; i < open.attributeCount; ++i) {
         if (open.attributes[i].first == place.attribute)
-          v.value = ShownValueText(open.attributes[i].second, false);
+          v.value = ShownValue(open.attributes[i].second, false, kValueShown);
       }
     } else {
       pendingValues_.emplace_back(index, depth_ - 1);
     }
   } else if (place.aboutEnded && endedLeaf_) {
     // The element closed last: its text or its content was complained about.
-    v.value = ShownValueText(endedText_, endedLonger_);
+    v.value = ShownValue(endedText_, endedLonger_, kValueShown);
   }
   if (place.inRow && !k1Known_) pendingK1_.push_back(index);
   details_.push_back(std::move(v));

@@ -19,11 +19,10 @@ namespace ledgerix {
 // values such as "{'1'}" stays, a long one cut after its first values) and without its line end.
 std::u16string CleanMessage(std::string_view message);
 
-// A value as a complaint shows it: at most kValueShown characters, ended by "…" when cut or
-// when `longer` says the text went on. Of a text, no more than kValueKept bytes are kept.
+// A value as a complaint shows it (ShownValue): at most kValueShown characters. Of a text, no
+// more than kValueKept bytes are kept.
 inline constexpr std::size_t kValueShown = 200;
 inline constexpr std::size_t kValueKept = 4 * kValueShown;
-std::u16string ShownValueText(std::string_view utf8, bool longer);
 
 // What a complaint is about, and where it lies, as the document stood when it was raised.
 struct ComplaintPlace {
