@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/file_inspection.h"
 #include "app/summary_page.h"
 #include "base/unicode.h"
+#include "inspect/file_inspection.h"
 #include "platform/files.h"
 #include "platform/input_file.h"
 #include "xml/schema_check.h"

@@ -1,7 +1,8 @@
+#include "app/check_report.h"
+
 #include <string>
 #include <string_view>
 
-#include "app/file_inspection.h"
 #include "base/unicode.h"
 #include "support/text.h"
 

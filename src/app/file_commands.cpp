@@ -1,6 +1,6 @@
 #include "app/file_commands.h"
 
-#include "app/file_inspection.h"
+#include "app/check_report.h"
 #include "app/summary_page.h"
 #include "base/error.h"
 #include "platform/files.h"

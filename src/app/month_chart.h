@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jpk/file_check.h"
+#include "inspect/file_check.h"
 
 namespace ledgerix {
 

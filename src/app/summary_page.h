@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/file_inspection.h"
+#include "inspect/file_inspection.h"
 
 namespace ledgerix {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/file_inspection.h"
+#include "inspect/file_inspection.h"
 
 namespace ledgerix::testing_support {
 

@@ -1,6 +1,6 @@
 // The lines of the schema's complaints, found again in the document by their section, row and
 // element.
-#include "jpk/complaint_lines.h"
+#include "inspect/complaint_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "jpk/file_check.h"
-#include "jpk/row_chain.h"
+#include "inspect/file_check.h"
+#include "inspect/row_chain.h"
 #include "rules/consistency.h"
 
 namespace ledgerix {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "jpk/file_check.h"
+#include "inspect/file_check.h"
 
 namespace ledgerix {
 

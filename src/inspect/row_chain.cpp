@@ -1,4 +1,4 @@
-#include "jpk/row_chain.h"
+#include "inspect/row_chain.h"
 
 #include <algorithm>
 #include <optional>

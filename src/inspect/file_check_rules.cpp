@@ -1,8 +1,8 @@
 #include <string>
 
 #include "base/unicode.h"
-#include "jpk/file_check_state.h"
-#include "jpk/row_chain.h"
+#include "inspect/file_check_state.h"
+#include "inspect/row_chain.h"
 #include "rules/consistency.h"
 
 namespace ledgerix {

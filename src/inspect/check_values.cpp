@@ -1,4 +1,4 @@
-#include "jpk/check_values.h"
+#include "inspect/check_values.h"
 
 #include "base/calendar.h"
 #include "base/decimal.h"

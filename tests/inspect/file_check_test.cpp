@@ -1,4 +1,4 @@
-#include "jpk/file_check.h"
+#include "inspect/file_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

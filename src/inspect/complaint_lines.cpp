@@ -1,4 +1,4 @@
-#include "jpk/complaint_lines.h"
+#include "inspect/complaint_lines.h"
 
 namespace ledgerix {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jpk/check_values.h"  // Grosze, and GroszeText to show one
+#include "inspect/check_values.h"  // Grosze, and GroszeText to show one
 #include "xml/schema_check.h"
 
 namespace ledgerix {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "jpk/file_check.h"
+#include "inspect/file_check.h"
 
 namespace ledgerix {
 
@@ -45,8 +45,5 @@ enum class CheckExit {
                     // the page could not be written)
 };
 CheckExit ExitOf(const FileInspection& inspection);
-
-// The lines `--check` prints for it (each ended by "\n"), the verdict last.
-std::u16string CheckReportText(const FileInspection& inspection);
 
 }  // namespace ledgerix

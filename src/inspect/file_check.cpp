@@ -1,9 +1,9 @@
-#include "jpk/file_check.h"
+#include "inspect/file_check.h"
 
 #include <algorithm>
 
 #include "base/unicode.h"
-#include "jpk/file_check_state.h"
+#include "inspect/file_check_state.h"
 
 namespace ledgerix {
 

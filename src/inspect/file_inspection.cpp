@@ -1,4 +1,4 @@
-#include "app/file_inspection.h"
+#include "inspect/file_inspection.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/unicode.h"
-#include "jpk/complaint_lines.h"
+#include "inspect/complaint_lines.h"
 #include "platform/input_file.h"
 #include "xml/schema_check.h"
 
