@@ -1,17 +1,21 @@
 // Writing the ledger rows of form variant 2 from a table of 100,000 rows through the document
 // writer, as the report run does: rows per second, and the heap allocations per row made while
-// the rows are walked (expected: a handful for the whole walk, none per row).
+// the rows are walked (expected: a handful for the whole walk, none per row). With the argument
+// 1 the rules of the document's own consistency judge every row written, as they do in a run
+// with the schema check on; 0 writes without them, so the pair shows what the rules cost.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/calendar.h"
 #include "base/unicode.h"
 #include "dbf/table.h"
 #include "dbf_writer.h"
 #include "heap_counter.h"
 #include "jpk/rows2.h"
+#include "rules/consistency.h"
 #include "support/text.h"
 #include "xml/document.h"
 
@@ -74,10 +78,16 @@ void BM_WriteRows2(benchmark::State& state) {
     xml.AddNode(u"JPK", u"");
     TWiersze2 writer(table);
     writer.UstawStandard(2);
+    DocumentRules rules(10);
+    if (state.range(0) == 1) {
+      rules.Period(DayNumber(2024, 1, 1), DayNumber(2024, 12, 31), u"2024-12-31");
+      writer.UstawReguly(&rules);
+    }
     const long before = bench::HeapAllocations();
     const bool ok = writer.Zapisz2XML(xml);
     allocations += bench::HeapAllocations() - before;
     if (!ok || writer.DajLWierszy() != kRows) state.SkipWithError("the rows were not written");
+    if (rules.count() != 0) state.SkipWithError("the rules found the bench's rows faulty");
     rows += writer.DajLWierszy();
     xml.Zapisz();
   }
@@ -87,7 +97,7 @@ void BM_WriteRows2(benchmark::State& state) {
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
   state.counters["allocs_per_row"] = static_cast<double>(allocations) / static_cast<double>(rows);
 }
-BENCHMARK(BM_WriteRows2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRows2)->ArgName("rules")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace ledgerix

@@ -221,35 +221,61 @@ std::optional<std::int64_t> Liczba(std::u16string_view tekst) {
 
 void SprawdzWiersz(const TPaczkaWierszy& paczka, std::size_t wiersz, DocumentRules& reguly) {
   DocumentRules::Row r;
+  // A row's leaves are "K_" and a number, sometimes a letter after it: the part after "K_" tells
+  // them apart.
+  const auto numer = [](std::u16string_view nazwa) {
+    return nazwa.size() > 2 && nazwa[0] == u'K' && nazwa[1] == u'_' ? nazwa.substr(2)
+                                                                    : std::u16string_view();
+  };
   paczka.Liscie(
       wiersz,
-      [&r](std::u16string_view nazwa, std::u16string_view tekst) {
-        if (nazwa == u"K_1") {
+      [&r, &numer](std::u16string_view nazwa, std::u16string_view tekst) {
+        const std::u16string_view k = numer(nazwa);
+        if (k == u"1") {
           r.k1Text = tekst;
           r.k1 = Liczba(tekst);
-        } else if (nazwa == u"K_2") {
+        } else if (k == u"2") {
           r.k2Text = tekst;
           r.k2 = DzienJPK(tekst);
-        } else if (nazwa == u"K_3B") {
+        } else if (k == u"3B") {
           r.ksef = tekst;
-        } else if (nazwa == u"K_4A") {
+        } else if (k == u"4A") {
           r.country = tekst;
-        } else if (nazwa == u"K_4B") {
+        } else if (k == u"4B") {
           r.taxId = tekst;
         }
       },
-      [&r](std::u16string_view nazwa, Amount kwota) {
-        if (nazwa.size() < 3 || nazwa[0] != u'K' || nazwa[1] != u'_') return;
-        const std::u16string_view k = nazwa.substr(2);
-        Grosze* pole = k == u"7"    ? &r.k7
-                       : k == u"8"  ? &r.k8
-                       : k == u"9"  ? &r.k9
-                       : k == u"12" ? &r.k12
-                       : k == u"13" ? &r.k13
-                       : k == u"14" ? &r.k14
-                                    : nullptr;
+      [&r, &numer](std::u16string_view nazwa, Amount kwota) {
+        const std::u16string_view k = numer(nazwa);
+        if (k.empty() || k.size() > 2) return;
+        if (k.size() == 2 && k[1] == u'A') {
+          if (k[0] == u'9') r.k9a = GroszeKwoty(kwota);
+          return;
+        }
+        Grosze* pole = nullptr;
+        switch (k.size() == 1 ? k[0] - u'0' : k[0] == u'1' ? 10 + (k[1] - u'0') : -1) {
+          case 7:
+            pole = &r.k7;
+            break;
+          case 8:
+            pole = &r.k8;
+            break;
+          case 9:
+            pole = &r.k9;
+            break;
+          case 12:
+            pole = &r.k12;
+            break;
+          case 13:
+            pole = &r.k13;
+            break;
+          case 14:
+            pole = &r.k14;
+            break;
+          default:
+            break;
+        }
         if (pole != nullptr) *pole = GroszeKwoty(kwota);
-        if (k == u"9A") r.k9a = GroszeKwoty(kwota);
       });
   reguly.AddRow(r);
 }

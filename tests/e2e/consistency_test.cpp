@@ -116,6 +116,13 @@ TEST_F(Consistency, EachRuleBrokenIsLoggedAndCheckFindsTheSame) {
        "sumy w wierszach: 1",
        "Wiersz K_1 \"3\" (rekord 3 w KPWIERSZ.dbf), element K_9, wartość \"4.00\": K_9 różni się "
        "od K_7 + K_8 = 3.00"},
+      {"K_14 is not K_12 + K_13",
+       {{"KPWIERSZ", 3, "K12", "1.00"},
+        {"KPWIERSZ", 3, "K13", "2.00"},
+        {"KPWIERSZ", 3, "K14", "4.00"}},
+       "sumy w wierszach: 1",
+       "Wiersz K_1 \"3\" (rekord 3 w KPWIERSZ.dbf), element K_14, wartość \"4.00\": K_14 różni "
+       "się od K_12 + K_13 = 3.00"},
       {"a Polish counterparty's NIP fails its check digit",
        {{"KPWIERSZ", 4, "K4A", "PL"}, {"KPWIERSZ", 4, "K4B", "5261040829"}},
        "cyfra kontrolna NIP: 1",
