@@ -53,7 +53,7 @@ TParametry Parametry(const std::vector<std::u16string>& p) {
 
 }  // namespace
 
-std::u16string Uzycie() {
+std::u16string Uzycie(LogPlace miejsce) {
   std::string text = "LEDGERIX ";
   text.append(build::kVersion).append(R"(: converts a revenue-and-expense ledger (KPIR) written as
 dBase III tables into the JPK_PKPIR audit file (XML, form variant 1, 2 or 3, as WARFORM of
@@ -77,8 +77,19 @@ Files a run writes:
   JPKKPnnn.xml      the document (JPKKP_SUB_nnn.xml with a subdirectory SUB), in the target
                     directory followed by the subdirectory; nnn counts on from the highest there
   LEDGERIX.rap      the report file in the ledger directory: the absolute path of the document
-  logs/LEDGERIX.log the run log beside the executable; every run appends its entries
-  logs/LEDGERIX.ERR the error summary in the current directory's logs, only after a run that
+  LEDGERIX.log      the run log; every run appends its entries. Its directory: LEDGERIX_LOG_DIR
+                    when set, else )");
+  text.append(miejsce == LogPlace::kBesideExecutable
+                  ? "logs/ beside the executable"
+                  : "ledgerix/ in the user's state directory\n                    "
+                    "($XDG_STATE_HOME, by default ~/.local/state)");
+  const LogDirectory katalog = RunLogDirectory(miejsce);
+  text.append("; this executable's:\n                    ")
+      .append(katalog.path.empty() ? "none (no home directory is known)"
+                                   : Utf16ToUtf8(katalog.path))
+      .append("\n");
+  text.append(
+      R"(  logs/LEDGERIX.ERR the error summary in the current directory's logs, only after a run that
                     logged an error (101 the log could not be made, 102 the log could not be
                     saved, 103 the run logged an error)
 
@@ -117,10 +128,10 @@ LEDGERIX_LOG_LOCK_WAIT=N waits at most N seconds (default 60) for another run's 
   return Utf8ToUtf16(text);
 }
 
-int Uruchom(const std::vector<std::u16string>& parametry) {
+int Uruchom(const std::vector<std::u16string>& parametry, LogPlace miejsce) {
   // Asked alone, the usage and the version are printed before the log is touched.
   if (parametry.size() == 1 && parametry[0] == u"--help") {
-    platform::WriteStandardOutput(Uzycie());
+    platform::WriteStandardOutput(Uzycie(miejsce));
     return 0;
   }
   if (parametry.size() == 1 && parametry[0] == u"--version") {
@@ -142,7 +153,13 @@ int Uruchom(const std::vector<std::u16string>& parametry) {
 
   std::unique_ptr<TLogFile> log;
   try {
-    log = std::make_unique<TLogFile>(kNazwaDokumentu);
+    const LogDirectory katalog = RunLogDirectory(miejsce);
+    if (katalog.path.empty()) {
+      throw Error(
+          u"Cannot name the log directory: neither LEDGERIX_LOG_DIR nor a home directory "
+          u"(XDG_STATE_HOME, HOME) is set");
+    }
+    log = std::make_unique<TLogFile>(kNazwaDokumentu, katalog.path, katalog.ownerOnly);
   } catch (const Error& e) {
     // Nothing can be logged without the log directory: the error is shown and the run ends.
     platform::ShowErrorMessage(kTytulAplikacji, e.message());

@@ -25,6 +25,19 @@ bool StartsAsNetworkPath(std::u16string_view path) {
   return path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]);
 }
 
+bool CreateDirectories(const std::u16string& path, bool ownerOnly) {
+  if (path.empty() || StartsAsNetworkPath(path)) return false;
+  // Each level from the top, where a separator ends its name; a level that exists (the root, a
+  // drive) is passed.
+  for (std::size_t end = 1; end <= path.size(); ++end) {
+    if (end < path.size() && !IsPathSeparator(path[end])) continue;
+    if (IsPathSeparator(path[end - 1])) continue;
+    const std::u16string level = path.substr(0, end);
+    if (!DirectoryExists(level)) CreateDirectoryLevel(level, ownerOnly);
+  }
+  return DirectoryExists(path);
+}
+
 bool PasujeDoWzorca(const std::u16string& name, const std::u16string& pattern) {
   // Iterative wildcard match with one backtrack point: linear in practice, never exponential.
   size_t n = 0, p = 0;

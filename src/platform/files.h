@@ -29,8 +29,12 @@ bool IsPathSeparator(char16_t c);
 bool StartsAsNetworkPath(std::u16string_view path);
 
 bool DirectoryExists(const std::u16string& path);
-// Creates one directory level. Returns false when it cannot be created.
-bool CreateDirectoryLevel(const std::u16string& path);
+// Creates one directory level; `ownerOnly` makes it accessible to its owner alone (on Windows, a
+// directory under the user's profile is already). Returns false when it cannot be created.
+bool CreateDirectoryLevel(const std::u16string& path, bool ownerOnly = false);
+// Creates every missing level of `path`, each as CreateDirectoryLevel does; true when the
+// directory exists afterwards (another process may make a level at the same moment).
+bool CreateDirectories(const std::u16string& path, bool ownerOnly = false);
 bool FileExists(const std::u16string& path);
 // True when both paths name the same existing file, under whatever names (a hard link, "..", a
 // different letter case where the system ignores it); false when either names nothing.

@@ -34,4 +34,10 @@ LocalTime Now();
 // The value of an environment variable of the process; nothing when it is not set.
 std::optional<std::u16string> EnvironmentVariable(const std::u16string& name);
 
+// The directory where the user's programs keep state that outlives a run (logs, history),
+// without a trailing separator: on POSIX $XDG_STATE_HOME when it names an absolute path, else
+// $HOME/.local/state; on Windows %LOCALAPPDATA%. Nothing when the environment names none. It may
+// not exist yet.
+std::optional<std::u16string> UserStateDirectory();
+
 }  // namespace ledgerix::platform

@@ -43,20 +43,35 @@ std::u16string WithoutExtension(const std::u16string& name) {
 
 }  // namespace
 
-TLogFile::TLogFile(const std::u16string& ADokument) {
-  Katalog = platform::ExecutableDirectory() + u"logs" + platform::PathSeparator();
-  Init(ADokument);
+LogDirectory RunLogDirectory(LogPlace place) {
+  LogDirectory katalog;
+  if (std::optional<std::u16string> wybrany = platform::EnvironmentVariable(u"LEDGERIX_LOG_DIR");
+      wybrany && !wybrany->empty()) {
+    katalog.path = *wybrany;
+  } else if (place == LogPlace::kBesideExecutable) {
+    katalog.path = platform::ExecutableDirectory() + u"logs";
+  } else if (std::optional<std::u16string> stan = platform::UserStateDirectory()) {
+    katalog.path = *stan + platform::PathSeparator() + u"ledgerix";
+    katalog.ownerOnly = true;
+  } else {
+    return {};
+  }
+  if (!platform::IsPathSeparator(katalog.path.back())) {
+    katalog.path.push_back(platform::PathSeparator());
+  }
+  return katalog;
 }
 
-TLogFile::TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog) {
+TLogFile::TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog,
+                   bool ownerOnly) {
+  OwnerOnly = ownerOnly;
   Katalog = AKatalog;
   Init(ADokument);
 }
 
 void TLogFile::Init(const std::u16string& ADokument) {
   // Another run may make the directory at the same moment: it only has to exist afterwards.
-  if (!platform::DirectoryExists(Katalog) && !platform::CreateDirectoryLevel(Katalog) &&
-      !platform::DirectoryExists(Katalog)) {
+  if (Katalog.empty() || !platform::CreateDirectories(Katalog, OwnerOnly)) {
     throw Error(u"Cannot create directory " + Katalog);
   }
   OkLog = platform::DirectoryExists(Katalog);

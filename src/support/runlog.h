@@ -10,17 +10,32 @@
 
 namespace ledgerix {
 
-// The cumulative run log beside the executable ("logs/<document>.log"). A run's entries are
+// Where an executable keeps its run log when LEDGERIX_LOG_DIR names no directory.
+enum class LogPlace {
+  kBesideExecutable,  // "logs" beside it: a copy unpacked anywhere, the Windows folder
+  kUserState,         // "ledgerix" in the user's state directory: the program a system package
+                      // installed, whose own directory no user may write to
+};
+
+// The directory of the run log, ending in the separator: LEDGERIX_LOG_DIR when it is set and not
+// empty, else the place's. Its `path` is empty when the place cannot be named (no home directory
+// is known). Levels made in the user's state directory are the user's alone, as state is.
+struct LogDirectory {
+  std::u16string path;
+  bool ownerOnly = false;
+};
+LogDirectory RunLogDirectory(LogPlace place);
+
+// The cumulative run log "<document>.log" in its directory (RunLogDirectory). A run's entries are
 // collected in memory and appended, after every earlier run's bytes, which stay as they are, by
 // savelog at the end of the run; savelog also writes the error summary of a failed run. The log
 // is never read whole: an append looks only at the log's first and last bytes (its encoding,
 // whether it ends with a line end).
 class TLogFile {
  public:
-  // Makes the log directory when it is missing (an error that cannot be made throws).
-  explicit TLogFile(const std::u16string& ADokument);
-  // Logs in an explicit directory (ending in the separator) instead of the executable's.
-  TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog);
+  // Logs in `AKatalog` (ending in the separator), making its missing levels (accessible to their
+  // owner alone with `ownerOnly`): a directory that cannot be made throws.
+  TLogFile(const std::u16string& ADokument, const std::u16string& AKatalog, bool ownerOnly = false);
 
   // Appends one entry; "|" in the description starts a new line, and a control character
   // (a line feed, a carriage return) in it or in the operation is shown as "\xHH" (CzesciOpisu).
@@ -75,6 +90,7 @@ class TLogFile {
   std::u16string Dokument;
   std::u16string Plik;
   std::u16string Katalog;
+  bool OwnerOnly = false;  // the levels of Katalog it makes are its owner's alone
 };
 
 }  // namespace ledgerix

@@ -25,11 +25,11 @@ bool DirectoryExists(const std::u16string& path) {
   return ::stat(NativePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool CreateDirectoryLevel(const std::u16string& path) {
+bool CreateDirectoryLevel(const std::u16string& path, bool ownerOnly) {
   if (path.empty() || StartsAsNetworkPath(path)) return false;
   std::string native = NativePath(path);
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  return ::mkdir(native.c_str(), 0777) == 0;
+  return ::mkdir(native.c_str(), ownerOnly ? 0700 : 0777) == 0;
 }
 
 bool FileExists(const std::u16string& path) {

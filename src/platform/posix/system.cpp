@@ -46,4 +46,14 @@ std::optional<std::u16string> EnvironmentVariable(const std::u16string& name) {
   return Utf8ToUtf16(value);
 }
 
+std::optional<std::u16string> UserStateDirectory() {
+  // A relative $XDG_STATE_HOME is invalid and ignored, as the base directory rules say.
+  const auto absolute = [](const std::optional<std::u16string>& p) {
+    return p && !p->empty() && p->front() == u'/';
+  };
+  if (auto state = EnvironmentVariable(u"XDG_STATE_HOME"); absolute(state)) return state;
+  if (auto home = EnvironmentVariable(u"HOME"); absolute(home)) return *home + u"/.local/state";
+  return std::nullopt;
+}
+
 }  // namespace ledgerix::platform

@@ -39,7 +39,7 @@ bool DirectoryExists(const std::u16string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool CreateDirectoryLevel(const std::u16string& path) {
+bool CreateDirectoryLevel(const std::u16string& path, bool) {
   if (path.empty() || NamesNothing(path)) return false;
   std::wstring native = NativePath(path);
   // Trailing separators go, except the one of a root ("\", "C:\").

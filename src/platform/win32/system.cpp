@@ -72,4 +72,10 @@ std::optional<std::u16string> EnvironmentVariable(const std::u16string& name) {
   return win32::FromWide(value.data(), length);
 }
 
+std::optional<std::u16string> UserStateDirectory() {
+  std::optional<std::u16string> local = EnvironmentVariable(u"LOCALAPPDATA");
+  if (!local || local->empty()) return std::nullopt;
+  return local;
+}
+
 }  // namespace ledgerix::platform
