@@ -14,7 +14,7 @@
 #include "dbf/table.h"
 #include "dbf_writer.h"
 #include "heap_counter.h"
-#include "jpk/rows2.h"
+#include "kpir/rows2.h"
 #include "rules/consistency.h"
 #include "support/text.h"
 #include "xml/document.h"

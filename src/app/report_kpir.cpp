@@ -11,7 +11,7 @@
 #include "base/unicode.h"
 #include "dbf/table.h"
 #include "jpk/root.h"
-#include "jpk/sections.h"
+#include "kpir/sections.h"
 #include "platform/files.h"
 #include "platform/system.h"
 #include "support/runlog.h"

@@ -64,9 +64,10 @@ class TPaczkaWierszy {
       poczatek = lisc.koniec;
     }
   }
-  // Writes row `wiersz` as a "PKPIRWiersz" element with the attribute list `atrybuty` and its
+  // Writes row `wiersz` as the element `element` with the attribute list `atrybuty` and its
   // leaves, and closes it. Errors pass through, leaving the element open.
-  void Zapisz2XML(TXML& Plik, std::size_t wiersz, std::u16string_view atrybuty) const;
+  void Zapisz2XML(TXML& Plik, std::size_t wiersz, std::u16string_view element,
+                  std::u16string_view atrybuty) const;
 
  private:
   // A leaf: its name, and where its text ends; an amount is kept among the texts as the four
@@ -120,63 +121,35 @@ class TPotokWierszy {
   concurrency::BatchRing<TPaczkaWierszy> paczki_;  // last: its thread stops before the rest goes
 };
 
-// The part that the ledger rows of both form variants share: the columns K1 to K15, read from
-// the rows table and written as the leaves "K_1" to "K_15" of a "PKPIRWiersz" element. The
-// holders of the two variants add their own last leaves and end the row themselves.
-class TWierszK15 {
+// What every row holder shares: the character standard of its texts, a working text, and a
+// batch of its own for writing one row alone.
+class TWierszBaza {
  public:
-  std::int32_t K1 = 0;
-  DateTime K2 = 0;
-  std::u16string K3, K4, K5, K6;
-  Amount K7 = 0, K8 = 0, K9 = 0, K10 = 0, K11 = 0, K12 = 0, K13 = 0, K14 = 0, K15 = 0;
-
   // The character standard of the texts (StandardTabeli of their table); until set, the texts
   // are taken as they are (3).
   void UstawStandard(std::int32_t aStandard) { standard_ = aStandard; }
 
  protected:
-  // The columns K1 to K15 of the rows table, looked up by name once per walk; they read the
-  // current record whenever they are read.
-  struct Pola {
-    explicit Pola(TUniTable& tabela);
-    TField &K1, &K2, &K3, &K4, &K5, &K6, &K7, &K8, &K9, &K10, &K11, &K12, &K13, &K14, &K15;
-  };
-  // Reads the columns K1 to K15 of the current record into the fields.
-  void WczytajK15(const Pola& pola);
-
-  // Assigns the fifteen fields; texts reuse the storage they already have.
-  void UstawK15(std::int32_t aK1, DateTime aK2, std::u16string_view aK3, std::u16string_view aK4,
-                std::u16string_view aK5, std::u16string_view aK6, Amount aK7, Amount aK8,
-                Amount aK9, Amount aK10, Amount aK11, Amount aK12, Amount aK13, Amount aK14,
-                Amount aK15);
-
-  // Starts a row in the batch with the leaves "K_1" to "K_15".
-  void PrzygotujK15(TPaczkaWierszy& paczka);
-  // Starts a row in the batch with the leaves "K_1" and "K_2" only.
-  void PrzygotujK1K2(TPaczkaWierszy& paczka);
-  // Appends the amounts "K_7" to "K_15", with "K_9A" after "K_9" and "K_14A" after "K_14" when
-  // they are given.
-  void PrzygotujK7K15(TPaczkaWierszy& paczka, std::optional<Amount> k9a = std::nullopt,
-                      std::optional<Amount> k14a = std::nullopt);
-
   // Adds the leaf `nazwa` with the text trimmed of blanks and control characters and its Polish
   // letters converted for the document. With `tylkoNiepusty` a text that trims to nothing adds
   // no leaf.
   void DodajTekst(TPaczkaWierszy& paczka, std::u16string_view nazwa, std::u16string_view tekst,
                   bool tylkoNiepusty);
 
-  // Writes the one row that `przygotuj` puts into the holder's own batch, with the attribute
-  // list `atrybuty`.
+  // Writes the one row that `przygotuj` puts into the holder's own batch as the element
+  // `element` with the attribute list `atrybuty`.
   template <class Przygotuj>
-  void ZapiszJeden(TXML& Plik, std::u16string_view atrybuty, Przygotuj przygotuj) {
+  void ZapiszJeden(TXML& Plik, std::u16string_view element, std::u16string_view atrybuty,
+                   Przygotuj przygotuj) {
     jeden_.Wyczysc();
     przygotuj(jeden_);
-    jeden_.Zapisz2XML(Plik, 0, atrybuty);
+    jeden_.Zapisz2XML(Plik, 0, element, atrybuty);
   }
 
- private:
   // Working text of the preparing, reused row after row.
   std::u16string wartosc_;
+
+ private:
   std::int32_t standard_ = 3;
   TPaczkaWierszy jeden_;
 };
@@ -184,13 +157,11 @@ class TWierszK15 {
 // The decimal text of a number into `out`, reusing its storage.
 void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 
-// Hands row `wiersz` of the batch, as it is written, to the rules of the document.
-void SprawdzWiersz(const TPaczkaWierszy& paczka, std::size_t wiersz, DocumentRules& reguly);
-
-// The walk that the rows writers of every variant share. `Wiersz_` is the row holder type: its
+// The walk that the rows writers of every structure share. `Wiersz_` is the row holder type: its
 // `Pola` are its columns of the table, `Wczytaj(const Pola&)` reads the current record into it,
-// `Przygotuj(TPaczkaWierszy&)` appends its element's row to a batch, and `kAtrybuty` is the
-// attribute list of its row elements.
+// `Przygotuj(TPaczkaWierszy&)` appends its element's row to a batch, `kElement` and `kAtrybuty`
+// are the name and the attribute list of its row elements, and `Sprawdz(paczka, wiersz, reguly)`
+// hands a row written to the rules of the document.
 template <class Wiersz_>
 class TWierszeWspolne {
  public:
@@ -218,8 +189,8 @@ class TWierszeWspolne {
     });
     while (const TPaczkaWierszy* paczka = potok.Nastepna()) {
       for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
-        paczka->Zapisz2XML(Plik, i, Wiersz_::kAtrybuty);
-        if (Reguly != nullptr) SprawdzWiersz(*paczka, i, *Reguly);
+        paczka->Zapisz2XML(Plik, i, Wiersz_::kElement, Wiersz_::kAtrybuty);
+        if (Reguly != nullptr) Wiersz_::Sprawdz(*paczka, i, *Reguly);
         SumaPrzychodow += paczka->Przychod(i);
         if (const std::optional<Amount> przychod2 = paczka->Przychod2(i)) {
           SumaPrzychodow2 += *przychod2;

@@ -10,7 +10,7 @@
 
 #include "app/data_module.h"
 #include "dbf_writer.h"
-#include "jpk/sections.h"
+#include "kpir/sections.h"
 #include "testing/polish_bytes.h"
 #include "testing/section_document.h"
 #include "testing/temp_dir.h"

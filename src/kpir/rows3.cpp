@@ -1,4 +1,4 @@
-#include "jpk/rows3.h"
+#include "kpir/rows3.h"
 
 #include "jpk/formats.h"
 
@@ -85,7 +85,7 @@ void TWiersz3::Przygotuj(TPaczkaWierszy& paczka) {
 }
 
 void TWiersz3::Zapisz2XML(TXML& Plik) {
-  ZapiszJeden(Plik, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
+  ZapiszJeden(Plik, kElement, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

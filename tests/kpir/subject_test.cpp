@@ -1,4 +1,4 @@
-#include "jpk/subject.h"
+#include "kpir/subject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "jpk/info.h"
+#include "kpir/info.h"
 
 #include <cstdint>
 #include <string>

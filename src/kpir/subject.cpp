@@ -1,4 +1,4 @@
-#include "jpk/subject.h"
+#include "kpir/subject.h"
 
 #include <algorithm>
 #include <span>

@@ -1,4 +1,4 @@
-#include "jpk/rows1.h"
+#include "kpir/rows1.h"
 
 namespace ledgerix {
 
@@ -37,7 +37,7 @@ void TWiersz::Przygotuj(TPaczkaWierszy& paczka) {
 }
 
 void TWiersz::Zapisz2XML(TXML& Plik) {
-  ZapiszJeden(Plik, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
+  ZapiszJeden(Plik, kElement, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

@@ -1,4 +1,4 @@
-#include "jpk/rows2.h"
+#include "kpir/rows2.h"
 
 #include "jpk/formats.h"
 
@@ -52,7 +52,7 @@ void TWiersz2::Przygotuj(TPaczkaWierszy& paczka) {
 }
 
 void TWiersz2::Zapisz2XML(TXML& Plik) {
-  ZapiszJeden(Plik, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
+  ZapiszJeden(Plik, kElement, kAtrybuty, [this](TPaczkaWierszy& paczka) { Przygotuj(paczka); });
 }
 
 }  // namespace ledgerix

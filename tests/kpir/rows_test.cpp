@@ -13,9 +13,9 @@
 #include "base/unicode.h"
 #include "dbf_writer.h"
 #include "jpk/formats.h"
-#include "jpk/rows1.h"
-#include "jpk/rows2.h"
-#include "jpk/rows3.h"
+#include "kpir/rows1.h"
+#include "kpir/rows2.h"
+#include "kpir/rows3.h"
 #include "ledger_writer.h"
 #include "platform/codepage.h"
 #include "support/text.h"
@@ -297,7 +297,7 @@ TEST(RowPipeline, GivesEveryPreparedRowThenTheError) {
             for (std::size_t i = 0; i < paczka->Wiersze(); ++i) {
               if (static_cast<int>(written.size()) == c.readsUpTo) return;
               EXPECT_EQ(paczka->Przychod(i), static_cast<Amount>(written.size()));
-              paczka->Zapisz2XML(xml, i, u"typ^G");
+              paczka->Zapisz2XML(xml, i, u"PKPIRWiersz", u"typ^G");
               written.push_back(std::to_string(written.size()));
             }
           }

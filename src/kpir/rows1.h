@@ -6,7 +6,7 @@
 
 #include "base/types.h"
 #include "dbf/table.h"
-#include "jpk/rows.h"
+#include "kpir/rows_k15.h"
 #include "xml/document.h"
 
 namespace ledgerix {

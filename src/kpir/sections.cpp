@@ -1,4 +1,4 @@
-#include "jpk/sections.h"
+#include "kpir/sections.h"
 
 #include <iterator>
 #include <optional>
@@ -9,13 +9,13 @@
 #include "jpk/control.h"
 #include "jpk/formats.h"
 #include "jpk/header.h"
-#include "jpk/info.h"
-#include "jpk/inventory.h"
-#include "jpk/rows1.h"
-#include "jpk/rows2.h"
-#include "jpk/rows3.h"
-#include "jpk/subject.h"
 #include "jpk/subject3.h"
+#include "kpir/info.h"
+#include "kpir/inventory.h"
+#include "kpir/rows1.h"
+#include "kpir/rows2.h"
+#include "kpir/rows3.h"
+#include "kpir/subject.h"
 #include "support/text.h"
 #include "xml/document.h"
 

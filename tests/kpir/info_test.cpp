@@ -1,4 +1,4 @@
-#include "jpk/info.h"
+#include "kpir/info.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dbf_writer.h"
-#include "jpk/sections.h"
+#include "kpir/sections.h"
 #include "ledger_writer.h"
 #include "support/text.h"
 #include "testing/jpk_sections.h"

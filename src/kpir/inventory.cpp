@@ -1,4 +1,4 @@
-#include "jpk/inventory.h"
+#include "kpir/inventory.h"
 
 #include "jpk/formats.h"
 

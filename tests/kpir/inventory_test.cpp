@@ -1,4 +1,4 @@
-#include "jpk/inventory.h"
+#include "kpir/inventory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
