@@ -35,15 +35,19 @@ std::vector<std::int32_t> RekordyWierszy(TUniTable& tabela,
   return rekordy;
 }
 
-// "Wiersz K_1 "3" (rekord 4 w KPWIERSZ.dbf)" for a row, "Sekcja Naglowek" elsewhere.
+// "Wiersz K_1 "3" (rekord 4 w KPWIERSZ.dbf)" for a row of the rows table `tabela`, "Sekcja
+// Naglowek" elsewhere.
 void DopiszMiejsce(std::u16string& opis, std::int64_t wiersz, const std::u16string& k1,
-                   std::int32_t rekord, const std::u16string& sekcja) {
+                   std::int32_t rekord, const std::u16string& sekcja,
+                   const std::u16string& tabela) {
   if (wiersz > 0) {
     opis.append(u"Wiersz K_1 \"").append(JednaLinia(k1)).append(u"\"");
     if (rekord > 0) {
       opis.append(u" (rekord ")
           .append(Utf8ToUtf16(std::to_string(rekord)))
-          .append(u" w KPWIERSZ.dbf)");
+          .append(u" w ")
+          .append(tabela)
+          .append(u".dbf)");
     }
   } else {
     opis.append(u"Sekcja ").append(sekcja);
@@ -79,7 +83,7 @@ std::u16string OpisNaruszen(const SchemaVerdict& werdykt, TUniTable& wiersze,
   for (std::size_t i = 0; i < werdykt.details.size(); ++i) {
     const SchemaViolation& n = werdykt.details[i];
     opis.append(u"|").append(Utf8ToUtf16(std::to_string(i + 1))).append(u". ");
-    DopiszMiejsce(opis, n.row, n.k1, rekordy[i], n.section);
+    DopiszMiejsce(opis, n.row, n.k1, rekordy[i], n.section, wiersze.TableName);
     if (!n.element.empty()) opis.append(u", element ").append(n.element);
     if (n.value) opis.append(u", wartość \"").append(JednaLinia(*n.value)).append(u"\"");
     opis.append(u": ").append(JednaLinia(n.message));
@@ -107,7 +111,7 @@ std::u16string OpisNiespojnosci(const DocumentRules& reguly, TUniTable& wiersze,
   for (std::size_t i = 0; i < reguly.kept().size(); ++i) {
     const RuleFinding& f = reguly.kept()[i];
     opis.append(u"|").append(Utf8ToUtf16(std::to_string(i + 1))).append(u". ");
-    DopiszMiejsce(opis, f.row, f.k1, rekordy[i], f.section);
+    DopiszMiejsce(opis, f.row, f.k1, rekordy[i], f.section, wiersze.TableName);
     opis.append(u", element ").append(Utf8ToUtf16(f.breach.element));
     opis.append(u", wartość \"").append(JednaLinia(f.value)).append(u"\"");
     opis.append(u": ").append(BreachText(f.breach));

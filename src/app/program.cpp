@@ -21,6 +21,15 @@ namespace {
 
 constexpr const char16_t* kOperacjaParametry = u"Odczytanie parametrów programu";
 
+// The record the fifth parameter names, in upper case: "KP" when it is empty; empty when it names
+// none the converter writes.
+std::u16string Modul(const std::u16string& parametr) {
+  if (parametr.empty()) return u"KP";
+  std::u16string modul;
+  for (const char16_t c : parametr) modul.push_back(WielkaLitera(c));
+  return modul == u"KP" || modul == u"EW" ? modul : std::u16string();
+}
+
 // Checks the command line; logs the first fault and returns false.
 bool SprawdzParametry(TLogFile& log, const std::vector<std::u16string>& p) {
   if (p.empty()) {
@@ -39,6 +48,12 @@ bool SprawdzParametry(TLogFile& log, const std::vector<std::u16string>& p) {
                u"Błędna wartość parametru określającego standard polskich znaków", true);
     return false;
   }
+  if (p.size() >= 5 && Modul(p[4]).empty()) {
+    log.addLog(kOperacjaParametry, NrBledu::kWartoscParametru,
+               u"Nieznana wartość piątego parametru (moduł): \"" + p[4] + u"\"; znane: KP, EW",
+               true);
+    return false;
+  }
   return true;
 }
 
@@ -48,6 +63,7 @@ TParametry Parametry(const std::vector<std::u16string>& p) {
   parametry.Sciezka = ZeSeparatorem(p[0]);
   if (p.size() >= 3) parametry.Podkatalog = p[2];
   if (p.size() >= 4) parametry.KatDocelowy = ZeSeparatorem(p[3]);
+  if (p.size() >= 5) parametry.Modul = Modul(p[4]);
   return parametry;
 }
 
@@ -59,7 +75,7 @@ std::u16string Uzycie(LogPlace miejsce) {
 dBase III tables into the JPK_PKPIR audit file (XML, form variant 1, 2 or 3, as WARFORM of
 KPNAGL.dbf says).
 
-Usage: ledgerix LEDGER_DIR STANDARD [SUBDIRECTORY] [TARGET_DIR]
+Usage: ledgerix LEDGER_DIR STANDARD [SUBDIRECTORY] [TARGET_DIR] [MODULE]
        ledgerix --check FILE.xml
        ledgerix --summary FILE.xml PAGE.html
        ledgerix --help | --version
@@ -71,11 +87,15 @@ Usage: ledgerix LEDGER_DIR STANDARD [SUBDIRECTORY] [TARGET_DIR]
   SUBDIRECTORY  optional subdirectory of the target directory, also part of the file name; one
                 name, without a path separator
   TARGET_DIR    optional directory under which the XML file is written
-Parameters after the fourth are ignored.
+  MODULE        optional record to export, letter case ignored: KP (when missing or empty) the
+                revenue-and-expense ledger from KP*.dbf as JPK_PKPIR; EW the revenue record of
+                lump-sum taxpayers from EWNAGL.dbf, EWPODM1.dbf and EWWIERSZ.dbf as JPK_EWP(4)
+Parameters after the fifth are ignored.
 
 Files a run writes:
-  JPKKPnnn.xml      the document (JPKKP_SUB_nnn.xml with a subdirectory SUB), in the target
-                    directory followed by the subdirectory; nnn counts on from the highest there
+  JPKKPnnn.xml      the document (JPKKP_SUB_nnn.xml with a subdirectory SUB; JPKEW... for the
+                    revenue record), in the target directory followed by the subdirectory; nnn
+                    counts on from the highest there
   LEDGERIX.rap      the report file in the ledger directory: the absolute path of the document
   LEDGERIX.log      the run log; every run appends its entries. Its directory: LEDGERIX_LOG_DIR
                     when set, else )");

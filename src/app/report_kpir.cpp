@@ -10,6 +10,7 @@
 #include "base/calendar.h"
 #include "base/unicode.h"
 #include "dbf/table.h"
+#include "ewp/sections.h"
 #include "jpk/root.h"
 #include "kpir/sections.h"
 #include "platform/files.h"
@@ -46,8 +47,31 @@ DateTime Teraz() {
 
 }  // namespace
 
+bool TRaport_KPIR::WariantEwidencjiZnany() {
+  TUniTable& nagl = Kontekst.dm.mdNagl;
+  const TField* pole = nagl.FindField(u"WARFORM");
+  if (pole == nullptr || pole->IsNull()) return true;
+  const std::int64_t nieczytelne = pole->UnreadableCount();
+  const std::int32_t wariant = pole->AsInteger();
+  if (pole->UnreadableCount() == nieczytelne && (wariant == 0 || wariant == 4)) return true;
+  // A variant the converter does not know is not guessed: no document is written.
+  Kontekst.Log.addLog(u"Odczyt danych z bazy", NrBledu::kOdczytBazy,
+                      u"Baza " + nagl.TableName + u".dbf|Kolumna WARFORM: nieznany wariant " +
+                          u"formularza \"" + Obetnij(pole->AsString()) +
+                          u"\"; znany: 4 (JPK_EWP(4))",
+                      true);
+  return false;
+}
+
 bool TRaport_KPIR::OtworzBazy_KPIR() {
   Tfmdm& dm = Kontekst.dm;
+  if (Ewidencja()) {
+    WarForm = 4;
+    dm.mdWiersz.TableName = u"EWWIERSZ";
+    BazyOtwarte = WariantEwidencjiZnany() &&
+                  OtworzBaze(Kontekst.Log, dm.mdWiersz, u"EWWIERSZ.dbf", u"K1", Sciezka);
+    return BazyOtwarte;
+  }
   WarForm = dm.mdNagl.FieldByName(u"WARFORM").AsInteger();
   bool wynik = OtworzBaze(Kontekst.Log, dm.mdInfo, u"KPINFO.dbf", u"LP", Sciezka);
   if (wynik) wynik = OtworzBaze(Kontekst.Log, dm.mdWiersz, u"KPWIERSZ.dbf", u"K1", Sciezka);
@@ -66,8 +90,11 @@ void TRaport_KPIR::Raportuj() {
   // The rules of the document's own consistency go with the schema check: both or neither.
   std::unique_ptr<DocumentRules> reguly;
   if (KontrolaWlaczona()) {
-    kontrola = std::make_unique<SchemaCheck>(SchemaFormOf(WarForm), kOpisaneNaruszenia);
-    reguly = std::make_unique<DocumentRules>(kOpisaneNaruszenia);
+    kontrola = std::make_unique<SchemaCheck>(
+        Ewidencja() ? SchemaCheck::Form::Ewp : SchemaFormOf(WarForm), kOpisaneNaruszenia);
+    reguly = std::make_unique<DocumentRules>(
+        kOpisaneNaruszenia,
+        Ewidencja() ? DocumentRules::Structure::kRevenueRecord : DocumentRules::Structure::kLedger);
   }
   try {
     const bool zapisano = ZapiszDokument(katalog, kontrola.get(), reguly.get());
@@ -129,12 +156,20 @@ bool TRaport_KPIR::ZapiszDokument(const std::u16string& katalog, SchemaCheck* ko
 
   // The root opens the document in the output directory.
   try {
-    xml.AddNode(u"JPK", TekstXML(AtrybutyKorzenia(WarForm), true, Kontekst.Parametry.Standard));
+    xml.AddNode(u"JPK", TekstXML(Ewidencja() ? AtrybutyKorzeniaEWP() : AtrybutyKorzenia(WarForm),
+                                 true, Kontekst.Parametry.Standard));
   } catch (const Error& e) {
     throw BladRaportu(u"Tworzenie węzła głównego", NrBledu::kWezelGlowny,
                       u"Węzeł: JPK|" + e.message(), e.message());
   }
   TLogFile& log = Kontekst.Log;
+  if (Ewidencja()) {
+    ZapiszSekcjeEWP(xml, Kontekst.Parametry.Standard, Teraz(), reguly,
+                    {dm.mdNagl, dm.mdPodm1, dm.mdWiersz});
+    for (TUniTable* tabela : {&dm.mdNagl, &dm.mdPodm1, &dm.mdWiersz})
+      ZalogujNieczytelne(log, *tabela);
+    return xml.Zapisz();
+  }
   const TKontekstSekcji sekcje{WarForm, Kontekst.Parametry.Standard, Teraz(),
                                [&log](const TUniTable& info) {
                                  log.addLog(u"Tworzenie węzła PKPIRInfo", NrBledu::kPustaBaza,

@@ -10,13 +10,14 @@
 namespace ledgerix {
 
 void FormCreate(const TKontekst& kontekst) {
-  std::u16string IdentNazwy = u"JPKKP";
+  const std::u16string& modul = kontekst.Parametry.Modul;
+  std::u16string IdentNazwy = u"JPK" + modul;
   const std::u16string& podkatalog = kontekst.Parametry.Podkatalog;
   if (!podkatalog.empty()) IdentNazwy += u"_" + podkatalog + u"_";
 
   TRaport_KPIR raport(kontekst, IdentNazwy);
   if (raport.Polacz()) {
-    if (raport.OtworzBazyGlowne(u"KP")) {
+    if (raport.OtworzBazyGlowne(modul)) {
       if (raport.OtworzBazy_KPIR()) {
         raport.Raportuj();
         raport.ZamknijBazy_KPIR();

@@ -14,6 +14,9 @@ struct TParametry {
   std::u16string Sciezka;      // the ledger directory
   std::u16string Podkatalog;   // subdirectory of the target directory, may be empty
   std::u16string KatDocelowy;  // the target directory, may be empty
+  // The record exported, the prefix of its tables and of the document's name: "KP" the
+  // revenue-and-expense ledger, "EW" the revenue record of lump-sum taxpayers.
+  std::u16string Modul = u"KP";
 };
 
 // The run's state, made by the entry and handed to the report run, the report and its sections:

@@ -1,6 +1,7 @@
 #include "jpk/header.h"
 
 #include <limits>
+#include <optional>
 
 #include "base/error.h"
 #include "base/unicode.h"
@@ -93,16 +94,27 @@ bool TNaglowek::Zapisz2XML(TXML& Plik) const {
   if (KodFormularza == u"JPK_VAT" && WariantJakoLiczba(WariantFormularza) >= 3) {
     Plik.AddField(u"NazwaSystemu", u"Norvalis VEXOR", u"");
   } else {
-    // Variant 3 of JPK_PKPIR has no currency; the variant text is compared, not read, since
-    // every other variant of that code keeps the currency whatever its text.
+    // Variant 3 of JPK_PKPIR has no currency, nor has the revenue record; the variant text is
+    // compared, not read, since every other variant of that code keeps the currency whatever
+    // its text.
     if (!(KodFormularza == u"JPK_FA" && WariantJakoLiczba(WariantFormularza) >= 3) &&
-        !(KodFormularza == u"JPK_PKPIR" && WariantFormularza == u"3")) {
+        !(KodFormularza == u"JPK_PKPIR" && WariantFormularza == u"3") &&
+        KodFormularza != u"JPK_EWP") {
       Plik.AddField(u"DomyslnyKodWaluty", DomyslnyKodWaluty, u"");
     }
     Plik.AddField(u"KodUrzedu", KodUrzedu, u"");
   }
   Plik.ParentNode();
   return true;
+}
+
+void OkresDlaRegul(DocumentRules& reguly, DateTime od, DateTime do_) {
+  // The period as written: the dates could be written, so they are days of the calendar.
+  const std::u16string dataOd = DataJPK(od);
+  const std::u16string dataDo = DataJPK(do_);
+  const std::optional<std::int64_t> dzienOd = DzienJPK(dataOd);
+  const std::optional<std::int64_t> dzienDo = DzienJPK(dataDo);
+  if (dzienOd && dzienDo) reguly.Period(*dzienOd, *dzienDo, dataDo);
 }
 
 }  // namespace ledgerix

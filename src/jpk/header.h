@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/types.h"
+#include "rules/consistency.h"
 
 namespace ledgerix {
 
@@ -55,5 +56,8 @@ class TNaglowek {
   std::u16string KodUrzedu;
   std::int32_t Standard = 3;
 };
+
+// Hands the period of a header written with these dates to the rules.
+void OkresDlaRegul(DocumentRules& reguly, DateTime od, DateTime do_);
 
 }  // namespace ledgerix

@@ -11,16 +11,22 @@ std::u16string Uri(const char* host, const char16_t* path) {
   return Utf8ToUtf16(build::kUriScheme) + u"://" + Utf8ToUtf16(host) + path;
 }
 
+// The structures of 2024 declare only what they use: their own namespace and the common
+// structures of 2022 that type the taxpayer's identification.
+std::u16string Atrybuty2024(const char16_t* wzor) {
+  return u"xmlns:etd^" +
+         Uri(build::kHostSchemas, u"/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/") +
+         u"|xmlns^" + Uri(build::kHostForms, wzor);
+}
+
 }  // namespace
 
+std::u16string AtrybutyKorzeniaEWP() {
+  return Atrybuty2024(u"/wzor/2024/10/30/10301/");
+}
+
 std::u16string AtrybutyKorzenia(std::int32_t warForm) {
-  if (warForm == 3) {
-    // Variant 3 declares only what it uses: its own namespace and the common structures of
-    // 2022 that type the taxpayer's identification.
-    return u"xmlns:etd^" +
-           Uri(build::kHostSchemas, u"/xml/schematy/dziedzinowe/mf/2022/01/05/eD/DefinicjeTypy/") +
-           u"|xmlns^" + Uri(build::kHostForms, u"/wzor/2024/10/30/10302/");
-  }
+  if (warForm == 3) return Atrybuty2024(u"/wzor/2024/10/30/10302/");
   const bool pierwszy = warForm == 1;
   return u"xmlns:xsi^" + Uri(build::kHostW3c, u"/2001/XMLSchema-instance") +  //
          u"|xmlns:etd^" +

@@ -123,4 +123,22 @@ void LiczbaTekst(std::int64_t liczba, std::u16string& out) {
   std::reverse(out.begin(), out.end());
 }
 
+std::optional<std::int64_t> NumerWiersza(std::u16string_view tekst) {
+  if (tekst.empty() || tekst.size() > 18) return std::nullopt;
+  std::int64_t liczba = 0;
+  for (const char16_t c : tekst) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    liczba = liczba * 10 + (c - u'0');
+  }
+  return liczba;
+}
+
+void TekstKolumny(const TField* pole, std::u16string& out) {
+  if (pole != nullptr) {
+    out.assign(pole->AsString());
+  } else {
+    out.clear();
+  }
+}
+
 }  // namespace ledgerix

@@ -157,6 +157,14 @@ class TWierszBaza {
 // The decimal text of a number into `out`, reusing its storage.
 void LiczbaTekst(std::int64_t liczba, std::u16string& out);
 
+// A row number ("K_1") as the rules read one: digits only, as the schema's natural numbers are
+// written (a negative number is written with its sign, which the schema refuses: it starts the
+// numbering anew, as any text that is no number does).
+std::optional<std::int64_t> NumerWiersza(std::u16string_view tekst);
+
+// The text of a column that may be missing into `out`; empty when it is.
+void TekstKolumny(const TField* pole, std::u16string& out);
+
 // The walk that the rows writers of every structure share. `Wiersz_` is the row holder type: its
 // `Pola` are its columns of the table, `Wczytaj(const Pola&)` reads the current record into it,
 // `Przygotuj(TPaczkaWierszy&)` appends its element's row to a batch, `kElement` and `kAtrybuty`

@@ -12,14 +12,6 @@ TField& Kolumna(TUniTable& tabela, std::u16string_view nazwa, std::u16string_vie
   return tabela.FieldByName(zastepcza);
 }
 
-void WczytajTekst(const TField* pole, std::u16string& out) {
-  if (pole != nullptr) {
-    out.assign(pole->AsString());
-  } else {
-    out.clear();
-  }
-}
-
 }  // namespace
 
 TWiersz3::Pola::Pola(TUniTable& t)
@@ -54,9 +46,9 @@ void TWiersz3::Wczytaj(const Pola& p) {
            p.K10.AsCurrency(kMiejscaKwoty), p.K11.AsCurrency(kMiejscaKwoty),
            p.K12.AsCurrency(kMiejscaKwoty), p.K13.AsCurrency(kMiejscaKwoty),
            p.K14.AsCurrency(kMiejscaKwoty), p.K15.AsCurrency(kMiejscaKwoty));
-  WczytajTekst(p.K3B, K3B);
-  WczytajTekst(p.K4A, K4A);
-  WczytajTekst(p.K4B, K4B);
+  TekstKolumny(p.K3B, K3B);
+  TekstKolumny(p.K4A, K4A);
+  TekstKolumny(p.K4B, K4B);
   K9A = p.K9A != nullptr ? p.K9A->AsCurrency(kMiejscaKwoty) : 0;
   K14A = p.K14A != nullptr ? p.K14A->AsCurrency(kMiejscaKwoty) : 0;
   K16A.assign(p.K16A.AsString());

@@ -85,23 +85,6 @@ void TWierszK15::PrzygotujK7K15(TPaczkaWierszy& paczka, std::optional<Amount> k9
   paczka.DodajKwote(u"K_15", K15);
 }
 
-namespace {
-
-// A row number as the rules read one: digits only, as the schema's natural numbers are written
-// (a negative K1 is written with its sign, which the schema refuses: it starts the numbering
-// anew, as any text that is no number does).
-std::optional<std::int64_t> Liczba(std::u16string_view tekst) {
-  if (tekst.empty() || tekst.size() > 18) return std::nullopt;
-  std::int64_t liczba = 0;
-  for (const char16_t c : tekst) {
-    if (c < u'0' || c > u'9') return std::nullopt;
-    liczba = liczba * 10 + (c - u'0');
-  }
-  return liczba;
-}
-
-}  // namespace
-
 void TWierszK15::Sprawdz(const TPaczkaWierszy& paczka, std::size_t wiersz, DocumentRules& reguly) {
   DocumentRules::Row r;
   // A row's leaves are "K_" and a number, sometimes a letter after it: the part after "K_" tells
@@ -116,7 +99,7 @@ void TWierszK15::Sprawdz(const TPaczkaWierszy& paczka, std::size_t wiersz, Docum
         const std::u16string_view k = numer(nazwa);
         if (k == u"1") {
           r.k1Text = tekst;
-          r.k1 = Liczba(tekst);
+          r.k1 = NumerWiersza(tekst);
         } else if (k == u"2") {
           r.k2Text = tekst;
           r.k2 = DzienJPK(tekst);

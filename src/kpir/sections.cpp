@@ -5,11 +5,11 @@
 #include <string>
 
 #include "base/unicode.h"
-#include "dbf/values.h"
 #include "jpk/control.h"
 #include "jpk/formats.h"
 #include "jpk/header.h"
 #include "jpk/subject3.h"
+#include "jpk/table_values.h"
 #include "kpir/info.h"
 #include "kpir/inventory.h"
 #include "kpir/rows1.h"
@@ -23,17 +23,6 @@ namespace ledgerix {
 
 namespace {
 
-// The purpose of a variant-3 document: the column's number, 1 (a first submission) when the
-// column is missing or blank. A value that cannot be read counts as blank, and is noted as such.
-std::int32_t CelZlozenia(TUniTable& n) {
-  const TField* pole = n.FindField(u"CELZLOZ");
-  if (pole == nullptr) return 1;
-  // A text column holding no number is not blank, but its reading counts as unreadable.
-  const std::int64_t nieczytelne = pole->UnreadableCount();
-  const std::int32_t cel = pole->AsInteger();
-  return pole->IsNull() || pole->UnreadableCount() != nieczytelne ? 1 : cel;
-}
-
 void ZapiszNaglowek(TXML& Plik, const TKontekstSekcji& k, TUniTable& n) {
   const std::int32_t warForm = k.warForm;
   const DateTime od = n.FieldByName(u"DOD").AsDateTime();
@@ -46,31 +35,7 @@ void ZapiszNaglowek(TXML& Plik, const TKontekstSekcji& k, TUniTable& n) {
                      k.dataWytworzenia, od, do_, waluta, urzad);
   naglowek.UstawStandard(k.standard);
   naglowek.Zapisz2XML(Plik);
-  if (k.reguly != nullptr) {
-    // The period as written: the dates could be written, so they are days of the calendar.
-    const std::u16string dataOd = DataJPK(od);
-    const std::u16string dataDo = DataJPK(do_);
-    const std::optional<std::int64_t> dzienOd = DzienJPK(dataOd);
-    const std::optional<std::int64_t> dzienDo = DzienJPK(dataDo);
-    if (dzienOd && dzienDo) k.reguly->Period(*dzienOd, *dzienDo, dataDo);
-  }
-}
-
-// The text of a column that may be missing; empty when it is.
-std::u16string Opcjonalna(TUniTable& tabela, std::u16string_view kolumna) {
-  const TField* pole = tabela.FindField(kolumna);
-  return pole != nullptr ? pole->AsString() : std::u16string();
-}
-
-// A flag column that may be missing: set when it holds true as a logical reads it (T, t, Y, y
-// first: "Tak" in a text column too), or the number 1.
-bool Flaga(TUniTable& tabela, std::u16string_view kolumna) {
-  const TField* pole = tabela.FindField(kolumna);
-  if (pole == nullptr) return false;
-  if (pole->DataType() == 'L' || pole->DataType() == 'C') {
-    return dbf::ParseLogical(pole->Raw()) == 1 || ObetnijWidok(pole->AsString()) == u"1";
-  }
-  return pole->AsInteger() == 1;
+  if (k.reguly != nullptr) OkresDlaRegul(*k.reguly, od, do_);
 }
 
 void ZapiszPodmiot3(TXML& Plik, std::int32_t standard, TUniTable& tabela, DocumentRules* reguly) {

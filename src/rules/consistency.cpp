@@ -252,8 +252,29 @@ void DocumentRules::TaxpayerNip(std::u16string_view nip) {
   Found(TaxpayerNipRule(nip), u"Podmiot1", nip);
 }
 
+void DocumentRules::AddRevenueRecordRow(const Row& row) {
+  constexpr std::u16string_view kRow = u"EWPWiersz";
+  if (row.k1) {
+    if (previousK1_) Found(NumberingRule(*previousK1_, *row.k1), kRow, row.k1Text, &row);
+  }
+  previousK1_ = row.k1;
+  if (period_ && row.k2) Found(RowDateRule(*row.k2, from_, to_), kRow, row.k2Text, &row);
+  if (period_ && row.k3) {
+    std::optional<Breach> b = RowDateRule(*row.k3, from_, to_);
+    if (b) b->element = "K_3";
+    Found(b, kRow, row.k3Text, &row);
+  }
+  if (!row.ksef.empty()) {
+    std::optional<Breach> b = KsefRule(row.ksef);
+    if (b) b->element = "K_5";
+    Found(b, kRow, row.ksef, &row);
+  }
+  revenue_ += row.k8;
+}
+
 void DocumentRules::AddRow(const Row& row) {
   ++rows_;
+  if (structure_ == Structure::kRevenueRecord) return AddRevenueRecordRow(row);
   constexpr std::u16string_view kRow = u"PKPIRWiersz";
   if (row.k1) {
     if (previousK1_) Found(NumberingRule(*previousK1_, *row.k1), kRow, row.k1Text, &row);
@@ -277,11 +298,12 @@ void DocumentRules::AddRow(const Row& row) {
 
 void DocumentRules::Control(std::int64_t rows, Grosze revenue, std::optional<Grosze> revenue2,
                             bool variant3) {
-  constexpr std::u16string_view kControl = u"PKPIRCtrl";
+  const bool ledger = structure_ == Structure::kLedger;
+  const std::u16string_view kControl = ledger ? u"PKPIRCtrl" : u"EWPCtrl";
   std::u16string count;
   AppendNumber(count, rows);
   Found(RowCountRule(rows, rows_), kControl, count);
-  if (const auto b = ControlSumRule("SumaPrzychodow", "K_9", revenue, revenue_)) {
+  if (const auto b = ControlSumRule("SumaPrzychodow", ledger ? "K_9" : "K_8", revenue, revenue_)) {
     Found(b, kControl, GroszeText(revenue));
   }
   if (!variant3) return;

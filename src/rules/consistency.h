@@ -96,7 +96,13 @@ struct RuleFinding {
 // Findings are counted by kind; the first `keep` are kept, in document order.
 class DocumentRules {
  public:
-  explicit DocumentRules(std::size_t keep) : keep_(keep) {}
+  // The structures judged: the ledger (JPK_PKPIR, rows "PKPIRWiersz"), and the revenue record
+  // of lump-sum taxpayers (JPK_EWP, rows "EWPWiersz": "K_2" and "K_3" in the period, the KSeF
+  // number "K_5", the revenue "K_8" summed; no sums within a row).
+  enum class Structure { kLedger, kRevenueRecord };
+
+  explicit DocumentRules(std::size_t keep, Structure structure = Structure::kLedger)
+      : keep_(keep), structure_(structure) {}
 
   // "DataOd" and "DataDo" as day numbers, with the text "DataDo" is written as.
   void Period(std::int64_t from, std::int64_t to, std::u16string_view toText);
@@ -109,6 +115,8 @@ class DocumentRules {
     std::optional<std::int64_t> k1;
     std::u16string_view k2Text;
     std::optional<std::int64_t> k2;  // the day number
+    std::u16string_view k3Text;      // the revenue record's second date
+    std::optional<std::int64_t> k3;
     Grosze k7 = 0, k8 = 0, k9 = 0, k12 = 0, k13 = 0, k14 = 0;
     std::optional<Grosze> k9a;
     std::u16string_view ksef, country, taxId;  // empty when not written
@@ -126,7 +134,10 @@ class DocumentRules {
   void Found(const std::optional<Breach>& breach, std::u16string_view section,
              std::u16string_view value, const Row* row = nullptr);
 
+  void AddRevenueRecordRow(const Row& row);
+
   std::size_t keep_;
+  Structure structure_;
   std::int64_t count_ = 0;
   std::array<std::int64_t, kRuleKinds> counts_{};
   std::vector<RuleFinding> kept_;

@@ -126,7 +126,7 @@ RowTags::Kind RowTags::Child(std::string_view tag) {
   std::string_view prefix, local;
   if (!SplitName(TagName(tag), prefix, local)) return Kind::kUnknown;
   // Only a row's name needs its namespace told.
-  if (local != kRowElement) return Kind::kOther;
+  if (local != RowElementOf(rootNamespace_)) return Kind::kOther;
   if (!Bindings(tag, scratch_)) return Kind::kUnknown;
   std::string_view nameSpace;
   const bool bound = Resolve(prefix, scratch_, bindings_, nameSpace);

@@ -15,13 +15,25 @@ namespace ledgerix {
 // The ledger's rows: the run of these children of the root, each numbered by its "K_1".
 inline constexpr std::string_view kRowElement = "PKPIRWiersz";
 inline constexpr std::string_view kRowNumberElement = "K_1";
+// The rows of the revenue record (JPK_EWP(4)), numbered alike, in a root of this namespace (its
+// path: the host is the build's).
+inline constexpr std::string_view kEwpRowElement = "EWPWiersz";
+inline constexpr std::string_view kEwpNamespacePath = "/wzor/2024/10/30/10301/";
 
-// A row is a child of the root named "PKPIRWiersz" in the root's own namespace, however the
-// namespace is written: as the default one or under any prefix bound to it. An element of that
-// name in another namespace is no row.
+// The name of the rows of a document whose root is in `rootNamespace`.
+inline std::string_view RowElementOf(std::string_view rootNamespace) {
+  const bool ewp =
+      rootNamespace.size() >= kEwpNamespacePath.size() &&
+      rootNamespace.substr(rootNamespace.size() - kEwpNamespacePath.size()) == kEwpNamespacePath;
+  return ewp ? kEwpRowElement : kRowElement;
+}
+
+// A row is a child of the root named as the rows of its structure are ("PKPIRWiersz" in a
+// ledger) in the root's own namespace, however the namespace is written: as the default one or
+// under any prefix bound to it. An element of that name in another namespace is no row.
 inline bool IsRow(std::string_view localName, std::string_view nameSpace,
                   std::string_view rootNamespace) {
-  return localName == kRowElement && nameSpace == rootNamespace;
+  return localName == RowElementOf(rootNamespace) && nameSpace == rootNamespace;
 }
 
 // Tells rows as the parser's events come.

@@ -75,7 +75,8 @@ class SchemaFollower : public ScanEvents {
 
 class SchemaCheck : public DocumentSink {
  public:
-  enum class Form { Variant1, Variant2, Variant3 };
+  // The ledger's form variants, and the revenue record of lump-sum taxpayers (JPK_EWP(4)).
+  enum class Form { Variant1, Variant2, Variant3, Ewp };
   static constexpr std::size_t kShareRows = 256;
 
   // Starts the check; `keep` is the number of complaints described in full; `shareRows` 0

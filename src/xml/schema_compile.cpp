@@ -19,6 +19,8 @@ const char* SchemaFileName(SchemaCheck::Form form) {
       return "Schemat_JPK_PKPIR_v1-0.xsd";
     case SchemaCheck::Form::Variant3:
       return "Schemat_JPK_PKPIR(3)_v1-0.xsd";
+    case SchemaCheck::Form::Ewp:
+      return "Schemat_JPK_EWP(4)_v1-0.xsd";
     case SchemaCheck::Form::Variant2:
       break;
   }
