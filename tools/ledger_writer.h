@@ -9,12 +9,14 @@
 namespace ledgerix::tools {
 
 // A sample KPIR ledger: KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for form variants 2 and 3,
-// KPSPIS.
+// KPSPIS; or a sample revenue record of a lump-sum taxpayer: EWNAGL, EWPODM1 and EWWIERSZ.
+// The revenue record takes dir, warform, rows, standard, deleted, emptyHeader, languageDriver,
+// varied, shuffle, company and ratesAsText; the rest belongs to the ledger.
 struct LedgerOptions {
   std::string dir;   // where the tables go
   int variant = 1;   // the form variant whose tables are written (1, 2 or 3)
-  int warform = -1;  // the "WARFORM" stored in the header table; -1: the variant
-  long rows = 20;    // rows of KPWIERSZ
+  int warform = -1;  // the "WARFORM" stored in the header table; -1: the variant (4 for EW)
+  long rows = 20;    // rows of KPWIERSZ or EWWIERSZ
   int standard =
       3;  // how texts store Polish letters: 1 Mazovia, 2 code page 852, else Windows-1250
   long deleted = 0;          // deleted records between the rows
@@ -29,8 +31,11 @@ struct LedgerOptions {
   bool varied = false;
   // Rows written in a fixed pseudo-random order of K1 instead of ascending K1.
   bool shuffle = false;
-  // Form variant 3: the taxpayer is a company rather than a person.
+  // Form variant 3 and the revenue record: the taxpayer is a company rather than a person.
   bool company = false;
+  // The revenue record: the rate K9 in a text column ("8,5", "12,5", " 3 ") rather than a number
+  // column.
+  bool ratesAsText = false;
 };
 
 // The length and decimals of a table's amount columns.
@@ -57,5 +62,29 @@ std::vector<DbfColumn> RowColumnsOfBothVariants(AmountWidth amounts = {});
 // Writes the tables, making the directory when it is missing; throws std::runtime_error when they
 // cannot be written.
 void WriteLedger(const LedgerOptions& options);
+
+// The columns of the revenue record's tables: the header table EWNAGL (DWYTW, WARFORM, DOD, DDO,
+// KODURZEDU, CELZLOZ), the subject table EWPODM1 (the columns of KPPODM1 of form variant 3 without
+// ROLNIK) and the rows table EWWIERSZ: K1, the dates K2 (entry) and K3 (revenue earned), K4
+// (document), K5 (KSeF number), K6 (country code), K7 (counterparty's tax identifier), the
+// revenue K8 in an amount column, the rate K9 (a number with 2 decimals, or a text) and the
+// remarks K10.
+std::vector<DbfColumn> EwHeaderColumns();
+std::vector<DbfColumn> EwSubjectColumns();
+std::vector<DbfColumn> EwRowColumns(AmountWidth amounts = {}, bool ratesAsText = false);
+
+// The rates K9 of the revenue record in hundredths of a percent: 17, 15, 14, 12.5, 12, 10, 8.5,
+// 5.5 and 3 percent.
+inline constexpr int kEwRates[] = {1700, 1500, 1400, 1250, 1200, 1000, 850, 550, 300};
+
+// Writes the revenue record's tables for the year 2026 (EWWIERSZ's dates lie in it), making the
+// directory when it is missing. The taxpayer is a person, or a company (no person's names, the
+// full name in NAZWA). Each rate of kEwRates is on one row of any nine of consecutive K1. Varied
+// rows are the sales of an accounting office's client: invoices "FV/..." to companies and persons
+// and cash register reports "RK/...", with a KSeF number on some invoices, the counterparty's
+// country and tax identifier on most invoices (a Polish one a NIP whose check digit holds), and
+// remarks on a few rows; the values of a row depend only on its K1. Throws std::runtime_error when
+// the tables cannot be written.
+void WriteRevenueRecord(const LedgerOptions& options);
 
 }  // namespace ledgerix::tools

@@ -1,10 +1,16 @@
-// mkledger DIR [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted N] [--varied] [--shuffle]
-// [--company]: writes a sample KPIR ledger (KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for variants 2
-// and 3, KPSPIS) into DIR, with the Polish letters of its texts in the given character standard.
-// --varied gives rows of varied contractors, descriptions and amounts (deleted rows spread among
-// them); --shuffle writes the rows in a fixed pseudo-random order of K1. A variant-3 ledger has a
-// person as taxpayer, or with --company a company, and KSeF numbers, counterparties' tax
-// identifiers and second revenues and costs on some rows. --help prints the usage.
+// mkledger DIR [--module KP|EW] [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted N]
+// [--varied] [--shuffle] [--company] [--rates-as-text]: writes into DIR a sample KPIR ledger
+// (--module KP, the default: KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for variants 2 and 3, KPSPIS)
+// or a sample revenue record of a lump-sum taxpayer for the year 2026 (--module EW: EWNAGL,
+// EWPODM1, EWWIERSZ), with the Polish letters of its texts in the given character standard.
+// --varied gives rows of varied contractors, documents and amounts (deleted rows spread among
+// them); --shuffle writes the rows in a fixed pseudo-random order of K1. A variant-3 ledger and a
+// revenue record have a person as taxpayer, or with --company a company. A variant-3 ledger has
+// KSeF numbers, counterparties' tax identifiers and second revenues and costs on some rows; a
+// varied revenue record has KSeF numbers, counterparties' countries and tax identifiers and
+// remarks on some rows, and every rate. --rates-as-text writes the revenue record's rates K9 as
+// texts ("8,5") in a text column. --variant belongs to KP and --rates-as-text to EW. --help prints
+// the usage.
 //
 // Exit codes: 0 written, 1 the tables could not be written, 2 the arguments are wrong (the reason
 // on standard error, nothing written).
@@ -21,8 +27,11 @@ namespace {
 using Options = ledgerix::tools::LedgerOptions;
 
 constexpr const char* kUsage =
-    "usage: mkledger DIR [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted N] [--varied] "
-    "[--shuffle] [--company]\n"
+    "usage: mkledger DIR [--module KP] [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted "
+    "N]\n"
+    "                    [--varied] [--shuffle] [--company]\n"
+    "       mkledger DIR --module EW [--rows N] [--standard 1-4] [--deleted N] [--varied]\n"
+    "                    [--shuffle] [--company] [--rates-as-text]\n"
     "       mkledger --help\n";
 
 // Rows and deleted rows beyond this are no sample a disk would hold.
@@ -35,16 +44,30 @@ bool Number(std::string_view text, long least, long most, long& value) {
   return error == std::errc() && stop == end && value >= least && value <= most;
 }
 
-// The options from the arguments; an empty text, or why they are wrong.
-std::string Parse(int argc, char** argv, Options& o) {
+// The options from the arguments and whether they ask for a revenue record (EW); an empty text,
+// or why they are wrong.
+std::string Parse(int argc, char** argv, Options& o, bool& revenue) {
   if (argc < 2) return "no directory given";
   o.dir = argv[1];
   // An option in the directory's place would otherwise become a directory of that name.
   if (o.dir.empty() || o.dir.starts_with("-")) return "the first argument is the directory";
+  bool variant = false;
   for (int i = 2; i < argc; ++i) {
     const std::string name = argv[i];
     if (name == "--varied" || name == "--shuffle" || name == "--company") {
       (name == "--varied" ? o.varied : name == "--shuffle" ? o.shuffle : o.company) = true;
+      continue;
+    }
+    if (name == "--rates-as-text") {
+      o.ratesAsText = true;
+      continue;
+    }
+    if (name == "--module") {
+      if (i + 1 >= argc) return name + " needs a value";
+      const std::string module = argv[++i];
+      if (module != "KP" && module != "EW")
+        return "--module takes KP or EW, not \"" + module + "\"";
+      revenue = module == "EW";
       continue;
     }
     struct Limits {
@@ -67,11 +90,14 @@ std::string Parse(int argc, char** argv, Options& o) {
       return name + " takes a number from " + std::to_string(option->least) + " to " +
              std::to_string(option->most) + ", not \"" + text + "\"";
     }
+    variant = variant || name == "--variant";
     if (name == "--variant") o.variant = static_cast<int>(value);
     if (name == "--rows") o.rows = value;
     if (name == "--standard") o.standard = static_cast<int>(value);
     if (name == "--deleted") o.deleted = value;
   }
+  if (revenue && variant) return "--variant belongs to --module KP";
+  if (!revenue && o.ratesAsText) return "--rates-as-text belongs to --module EW";
   return {};
 }
 
@@ -85,12 +111,17 @@ int main(int argc, char** argv) {
     }
   }
   Options o;
-  if (const std::string wrong = Parse(argc, argv, o); !wrong.empty()) {
+  bool revenue = false;
+  if (const std::string wrong = Parse(argc, argv, o, revenue); !wrong.empty()) {
     std::fprintf(stderr, "mkledger: %s\n%s", wrong.c_str(), kUsage);
     return 2;
   }
   try {
-    ledgerix::tools::WriteLedger(o);
+    if (revenue) {
+      ledgerix::tools::WriteRevenueRecord(o);
+    } else {
+      ledgerix::tools::WriteLedger(o);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mkledger: %s\n", e.what());
     return 1;
