@@ -43,8 +43,40 @@ class GoldenExport : public testing_support::ConverterRun {
     return "JPKKP_G_001.xml";
   }
 
+  // The same for a revenue record (module EW): varied rows (KSeF numbers, counterparties and
+  // remarks on some, every rate), a deleted record among them, a person or a company.
+  std::string ExportRevenueRecord(bool company) {
+    tools::LedgerOptions options;
+    options.dir = Ledger();
+    options.company = company;
+    options.rows = 12;
+    options.deleted = 1;
+    options.varied = true;
+    tools::WriteRevenueRecord(options);
+    const auto result = Run({Ledger(), "3", "G", Out(), "EW"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_FALSE(fs::exists(Summary()));
+    return "JPKEW_G_001.xml";
+  }
+
   std::string Directory() const { return Out() + "G" + testing_support::Separator(); }
 };
+
+// A revenue record of each form of taxpayer; a clean run (no 1303, no 1310) says it is valid and
+// consistent.
+TEST_F(GoldenExport, RevenueRecordOfAPersonAndACompany) {
+  for (const bool company : {false, true}) {
+    SCOPED_TRACE(company ? "company" : "person");
+    fs::remove_all(Ledger());
+    fs::remove_all(Out());
+    const std::string name = ExportRevenueRecord(company);
+    const std::string document = ReadFile(Directory() + name);
+    testing_support::CompareWithGolden(
+        testing_support::WithoutCreationTime(document),
+        company ? "golden/revenue_record_company.xml" : "golden/revenue_record_person.xml");
+  }
+}
 
 TEST_F(GoldenExport, DocumentOfEachVariant) {
   // Variant 3 with each form of taxpayer: a person, then a company.

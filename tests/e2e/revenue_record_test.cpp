@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dbf_writer.h"
+#include "ledger_writer.h"
 #include "testing/golden.h"
 #include "testing/log_lines.h"
 #include "testing/run.h"
@@ -326,6 +327,30 @@ TEST_F(RevenueRecord, EmptyModuleIsTheLedger) {
   Write();
   Run({Ledger(), "3", "", Out(), ""});
   EXPECT_EQ(Operations(), Lines{"1203: Otwieranie bazy KPNAGL.dbf"});
+}
+
+// The taxpayer's and the rows' Polish letters, stored as each letter standard stores them, come
+// out as the same letters.
+TEST_F(RevenueRecord, LettersOfEachStandard) {
+  for (const int standard : {1, 2, 3}) {
+    SCOPED_TRACE(standard);
+    fs::remove_all(Ledger());
+    fs::remove_all(Out());
+    tools::LedgerOptions options;
+    options.dir = Ledger();
+    options.standard = standard;
+    options.rows = 12;
+    options.varied = true;
+    tools::WriteRevenueRecord(options);
+    EXPECT_EQ(Run({Ledger(), std::to_string(standard), "", Out(), "EW"}).exitCode, 0);
+    EXPECT_EQ(Operations(), Lines{"0: Zakonczenie raportowania"});
+    const std::string document = ReadFile(Document());
+    for (const char* text : {"<etd:ImiePierwsze>Małgorzata</etd:ImiePierwsze>",
+                             "<etd:Nazwisko>Wąsik</etd:Nazwisko>"}) {
+      EXPECT_NE(document.find(text), std::string::npos) << text;
+    }
+    fs::remove(LogFile());
+  }
 }
 
 }  // namespace
