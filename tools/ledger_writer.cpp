@@ -74,7 +74,7 @@ struct VariedTexts {
 };
 
 // The columns K1 to K17 of the varied row whose K1 is i, among rows in all.
-void VariedRow(const VariedTexts& texts, long i, long rows, int variant,
+void VariedRow(const VariedTexts& texts, long i, long rows, int variant, int year,
                std::vector<std::string>& row) {
   const std::uint64_t h = Mix(static_cast<std::uint64_t>(i));
   const auto pick = [](const std::vector<std::string>& list,
@@ -84,10 +84,11 @@ void VariedRow(const VariedTexts& texts, long i, long rows, int variant,
   const int day = static_cast<int>(1 + (i - 1) * 31 / (rows > 0 ? rows : 1));
   const bool revenue = (h >> 8) % 10 < 6;
   row[0] = std::to_string(i);
-  row[1] = DbfWriter::Date(2024, 1, day);
+  row[1] = DbfWriter::Date(year, 1, day);
   row[2] = std::string(revenue ? "FV/" : "FZ/")
                .append(std::to_string(revenue ? i : static_cast<long>(h >> 40) % 90000 + 10000))
-               .append("/01/2024");
+               .append("/01/")
+               .append(std::to_string(year));
   row[3] = contractor.first;
   row[4] = contractor.second;
   const long long amount = static_cast<long long>((h >> 16) % 4'999'900) + 100;  // 1.00 to 50,000
@@ -297,8 +298,9 @@ void WriteLedger(const LedgerOptions& o) {
   {
     DbfWriter t(HeaderColumns(o.variant), dir + "KPNAGL.dbf", o.languageDriver);
     if (!o.emptyHeader) {
-      t.AddRow({DbfWriter::Date(2024, 2, 1), std::to_string(o.warform < 0 ? o.variant : o.warform),
-                DbfWriter::Date(2024, 1, 1), DbfWriter::Date(2024, 1, 31), "PLN", "1471", "1"});
+      t.AddRow({DbfWriter::Date(o.year, 2, 1),
+                std::to_string(o.warform < 0 ? o.variant : o.warform),
+                DbfWriter::Date(o.year, 1, 1), DbfWriter::Date(o.year, 1, 31), "PLN", "1471", "1"});
     }
     t.Finish();
   }
@@ -333,14 +335,14 @@ void WriteLedger(const LedgerOptions& o) {
     DbfWriter t(InfoColumns(), dir + "KPINFO.dbf", o.languageDriver);
     if (!o.emptyInfo) {
       t.AddRow({"1", Money(1000000), Money(250050), Money(99), Money(0), "", ""});
-      t.AddRow({"2", "", "", "", "", DbfWriter::Date(2024, 1, 31), Money(1234567)});
+      t.AddRow({"2", "", "", "", "", DbfWriter::Date(o.year, 1, 31), Money(1234567)});
     }
     t.Finish();
   }
   if (o.variant == 2 || o.variant == 3) {
     DbfWriter t(InventoryColumns(), dir + "KPSPIS.dbf", o.languageDriver);
-    t.AddRow({"1", DbfWriter::Date(2024, 1, 1), Money(500000)});
-    t.AddRow({"2", DbfWriter::Date(2024, 1, 31), Money(750025)});
+    t.AddRow({"1", DbfWriter::Date(o.year, 1, 1), Money(500000)});
+    t.AddRow({"2", DbfWriter::Date(o.year, 1, 31), Money(750025)});
     t.Finish();
   }
   const std::vector<DbfColumn> columns = RowColumns(o.variant);
@@ -354,10 +356,11 @@ void WriteLedger(const LedgerOptions& o) {
   std::vector<std::string> row(RowColumns(filled).size());
   std::vector<std::string> three;
   const auto fill = [&](long i) {
-    if (o.varied) return VariedRow(texts, i, o.rows, filled, row);
+    if (o.varied) return VariedRow(texts, i, o.rows, filled, o.year, row);
     row[0] = std::to_string(i);
-    row[1] = DbfWriter::Date(2024, 1, static_cast<int>(1 + (i - 1) % 31));
-    row[2] = std::string("FV/").append(std::to_string(i)).append("/2024");
+    row[1] = DbfWriter::Date(o.year, 1, static_cast<int>(1 + (i - 1) % 31));
+    row[2] =
+        std::string("FV/").append(std::to_string(i)).append("/").append(std::to_string(o.year));
     row[3] = contractor;
     row[4] = address;
     row[5] = description;

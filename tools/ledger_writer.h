@@ -33,6 +33,8 @@ struct LedgerOptions {
   bool shuffle = false;
   // Form variant 3 and the revenue record: the taxpayer is a company rather than a person.
   bool company = false;
+  // The ledger: the year of its period (January) and of its dates and document numbers.
+  int year = 2024;
   // The revenue record: the rate K9 in a text column ("8,5", "12,5", " 3 ") rather than a number
   // column.
   bool ratesAsText = false;

@@ -1,5 +1,6 @@
 // mkledger DIR [--module KP|EW] [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted N]
-// [--varied] [--shuffle] [--company] [--rates-as-text]: writes into DIR a sample KPIR ledger
+// [--varied] [--shuffle] [--company] [--year Y] [--rates-as-text]: writes into DIR a sample KPIR
+// ledger
 // (--module KP, the default: KPNAGL, KPPODM1, KPINFO, KPWIERSZ and, for variants 2 and 3, KPSPIS)
 // or a sample revenue record of a lump-sum taxpayer for the year 2026 (--module EW: EWNAGL,
 // EWPODM1, EWWIERSZ), with the Polish letters of its texts in the given character standard.
@@ -9,7 +10,8 @@
 // KSeF numbers, counterparties' tax identifiers and second revenues and costs on some rows; a
 // varied revenue record has KSeF numbers, counterparties' countries and tax identifiers and
 // remarks on some rows, and every rate. --rates-as-text writes the revenue record's rates K9 as
-// texts ("8,5") in a text column. --variant belongs to KP and --rates-as-text to EW. --help prints
+// texts ("8,5") in a text column. --year dates the ledger in January of that year (2024 when not
+// given). --variant and --year belong to KP, --rates-as-text to EW. --help prints
 // the usage.
 //
 // Exit codes: 0 written, 1 the tables could not be written, 2 the arguments are wrong (the reason
@@ -29,7 +31,7 @@ using Options = ledgerix::tools::LedgerOptions;
 constexpr const char* kUsage =
     "usage: mkledger DIR [--module KP] [--variant 1|2|3] [--rows N] [--standard 1-4] [--deleted "
     "N]\n"
-    "                    [--varied] [--shuffle] [--company]\n"
+    "                    [--varied] [--shuffle] [--company] [--year 2000-2099]\n"
     "       mkledger DIR --module EW [--rows N] [--standard 1-4] [--deleted N] [--varied]\n"
     "                    [--shuffle] [--company] [--rates-as-text]\n"
     "       mkledger --help\n";
@@ -77,7 +79,8 @@ std::string Parse(int argc, char** argv, Options& o, bool& revenue) {
     const Limits known[] = {{"--variant", 1, 3},
                             {"--rows", 0, kMostRows},
                             {"--standard", 1, 4},
-                            {"--deleted", 0, kMostRows}};
+                            {"--deleted", 0, kMostRows},
+                            {"--year", 2000, 2099}};
     const Limits* option = nullptr;
     for (const Limits& k : known) {
       if (name == k.name) option = &k;
@@ -90,13 +93,14 @@ std::string Parse(int argc, char** argv, Options& o, bool& revenue) {
       return name + " takes a number from " + std::to_string(option->least) + " to " +
              std::to_string(option->most) + ", not \"" + text + "\"";
     }
-    variant = variant || name == "--variant";
+    variant = variant || name == "--variant" || name == "--year";
     if (name == "--variant") o.variant = static_cast<int>(value);
     if (name == "--rows") o.rows = value;
     if (name == "--standard") o.standard = static_cast<int>(value);
     if (name == "--deleted") o.deleted = value;
+    if (name == "--year") o.year = static_cast<int>(value);
   }
-  if (revenue && variant) return "--variant belongs to --module KP";
+  if (revenue && variant) return "--variant and --year belong to --module KP";
   if (!revenue && o.ratesAsText) return "--rates-as-text belongs to --module EW";
   return {};
 }

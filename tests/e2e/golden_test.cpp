@@ -99,6 +99,26 @@ TEST_F(GoldenExport, DocumentOfEachVariant) {
   }
 }
 
+// A ledger dated in another year is the same document but for its dates and numbers.
+TEST_F(GoldenExport, LedgerOfAnotherYear) {
+  tools::LedgerOptions options;
+  options.dir = Ledger();
+  options.variant = 3;
+  options.rows = 24;
+  options.deleted = 1;
+  options.varied = true;
+  options.year = 2026;
+  tools::WriteLedger(options);
+  ASSERT_EQ(Run({Ledger(), "3", "G", Out()}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(Summary()));
+  std::string document = ReadFile(Directory() + "JPKKP_G_001.xml");
+  for (std::size_t at = 0; (at = document.find("2026", at)) != std::string::npos;) {
+    document.replace(at, 4, "2024");
+  }
+  testing_support::CompareWithGolden(testing_support::WithoutCreationTime(document),
+                                     "golden/variant3.xml");
+}
+
 TEST_F(GoldenExport, ReportFileWithItsDirectoryMasked) {
   const std::string name = Export(1);
   const std::string report = ReadFile(fs::path(Ledger()) / "LEDGERIX.rap");

@@ -53,6 +53,8 @@ TEST(Mkledger, ArgumentsAreCheckedBeforeAnythingIsWritten) {
       {{"ledger", "--variant", "1", "--module", "EW"}, 2, false},
       {{"ledger", "--rates-as-text"}, 2, false},  // the rates are the revenue record's
       {{"ledger", "--module", "KP", "--rates-as-text"}, 2, false},
+      {{"ledger", "--year", "1999"}, 2, false},
+      {{"ledger", "--module", "EW", "--year", "2026"}, 2, false},  // the record's year is fixed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
