@@ -14,29 +14,11 @@
 #include "dbf_writer.h"
 #include "platform/codepage.h"
 #include "rules/check_digits.h"
+#include "sample_values.h"
 
 namespace ledgerix::tools {
 
 namespace {
-
-// The bytes of a text in the character standard: 1 Mazovia, 2 code page 852, otherwise
-// Windows-1250.
-std::string Encode(const char* utf8, int standard) {
-  const int codePage = standard == 1 ? 620 : standard == 2 ? 852 : 1250;
-  return platform::EncodeCodePage(codePage, Utf8ToUtf16(utf8));
-}
-
-std::string Money(long long grosze) {
-  return DbfWriter::Number(grosze, 2);
-}
-
-// A fixed pseudo-random number for x (splitmix64): the same on every machine.
-std::uint64_t Mix(std::uint64_t x) {
-  x += 0x9E3779B97F4A7C15ull;
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
-  return x ^ (x >> 31);
-}
 
 // The texts of varied rows, encoded once.
 struct VariedTexts {
@@ -121,27 +103,6 @@ void VariedRow(const VariedTexts& texts, long i, long rows, int variant, int yea
   }
 }
 
-// Upper-case hexadecimal digits of the low `digits` nibbles of x.
-std::string Hex(std::uint64_t x, int digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text(static_cast<std::size_t>(digits), '0');
-  for (int d = digits - 1; d >= 0; --d, x >>= 4)
-    text[static_cast<std::size_t>(d)] = kDigits[x & 15];
-  return text;
-}
-
-// A NIP whose check digit holds (weights 6 5 7 2 3 4 5 6 7, the sum modulo 11), from x.
-std::string Nip(std::uint64_t x) {
-  static constexpr int kWeights[9] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
-  for (;; ++x) {
-    const std::string digits = std::to_string(100'000'000 + x % 900'000'000);
-    int sum = 0;
-    for (std::size_t i = 0; i < 9; ++i) sum += kWeights[i] * (digits[i] - '0');
-    // A sum that leaves 10 has no check digit: the next number is taken.
-    if (sum % 11 != 10) return digits + static_cast<char>('0' + sum % 11);
-  }
-}
-
 // The row of form variant 3 whose K1 is i, from the same row in the layout of variant 2 (K1 to
 // K15, K16A, K16B, K17), in the order of RowColumns(3). It adds, fixed by K1 alone: a KSeF number
 // on a third of the revenue rows (the taxpayer's NIP, the row's date, random digits), the
@@ -171,38 +132,9 @@ void VariantThreeRow(const std::vector<std::string>& two, long i, std::vector<st
               two[12], two[13], cost2,  two[14], two[15],  two[16], two[17]});
 }
 
-// Writes the rows whose K1 runs from 1 to o.rows, each as row(K1) gives it: in ascending order of
-// K1, or with o.shuffle in a fixed shuffle of it. o.deleted deleted copies of rows follow the first
-// rows, or in a varied table are spread through it; the converter must skip them.
-template <class Row>
-void WriteRows(DbfWriter& t, const LedgerOptions& o, Row row) {
-  // The K1 of each row in the order written: ascending, or a fixed shuffle of it.
-  std::vector<std::uint32_t> order;
-  if (o.shuffle) {
-    order.resize(static_cast<std::size_t>(o.rows));
-    for (std::size_t n = 0; n < order.size(); ++n) order[n] = static_cast<std::uint32_t>(n + 1);
-    for (std::size_t n = order.size(); n > 1; --n) std::swap(order[n - 1], order[Mix(n) % n]);
-  }
-  long deleted = o.deleted;
-  const long spacing = o.varied && o.deleted > 0 ? std::max(1L, o.rows / o.deleted) : 1;
-  for (long n = 1; n <= o.rows; ++n) {
-    const long k1 = o.shuffle ? static_cast<long>(order[static_cast<std::size_t>(n - 1)]) : n;
-    const std::vector<std::string>& written = row(k1);
-    t.AddRow(written);
-    if (deleted > 0 && n % spacing == 0) {
-      --deleted;
-      t.AddRow(written, true);
-    }
-  }
-}
-
 }  // namespace
 
 namespace {
-
-DbfColumn Amount(const char* name, AmountWidth width) {
-  return {name, 'N', width.length, width.decimals};
-}
 
 // K1 to K15, the columns of both form variants.
 std::vector<DbfColumn> CommonRowColumns(AmountWidth amounts) {
@@ -379,171 +311,6 @@ void WriteLedger(const LedgerOptions& o) {
     if (o.variant != 3) return row;
     VariantThreeRow(row, k1, three);
     return three;
-  });
-  t.Finish();
-}
-
-namespace {
-
-// The revenue record's period: the year 2026.
-constexpr int kEwYear = 2026;
-constexpr long kEwDays = 365;
-
-// The date of day `day` (from 0) of the year 2026.
-std::string EwDay(long day) {
-  int year = 0, month = 0, date = 0;
-  CivilDate(DayNumber(kEwYear, 1, 1) + day, year, month, date);
-  return DbfWriter::Date(year, month, date);
-}
-
-// The rates of kEwRates as a text column holds them: a decimal comma, blanks around some.
-constexpr const char* kEwRateTexts[] = {"17", "15 ", " 14",  "12,5", "12",
-                                        "10", "8,5", " 5,5", " 3 "};
-static_assert(std::size(kEwRateTexts) == std::size(kEwRates));
-
-std::string EwRate(std::size_t index, bool asText) {
-  return asText ? kEwRateTexts[index] : DbfWriter::Number(kEwRates[index], 2);
-}
-
-// A KSeF number of an invoice the seller whose NIP is given issued on the date (YYYYMMDD): the
-// twelve characters after the date from x, and the CRC-8 of the first 32 characters.
-std::string Ksef(const std::string& nip, const std::string& date, std::uint64_t x) {
-  const std::string number = nip + "-" + date + "-" + Hex(x, 12);
-  return number + "-" +
-         Hex(Crc8(reinterpret_cast<const std::uint8_t*>(number.data()), number.size()), 2);
-}
-
-// The encoded texts of the revenue rows.
-struct RevenueTexts {
-  std::vector<std::string> remarks;
-  std::string note;
-
-  explicit RevenueTexts(int s) {
-    for (const char* t :
-         {"Korekta faktury", "Sprzedaż na rzecz osoby fizycznej", "Zapłata gotówką przy odbiorze",
-          "Usługa zlecona przez wspólnotę", "Zwrot zaliczki pobranej w grudniu"})
-      remarks.push_back(Encode(t, s));
-    note = Encode("Uwagi do zapisu", s);
-  }
-};
-
-// The columns K1 to K10 of the revenue row whose K1 is i, of the taxpayer whose NIP is given.
-void RevenueRow(const RevenueTexts& texts, const LedgerOptions& o, const std::string& nip, long i,
-                std::vector<std::string>& row) {
-  for (std::string& value : row) value.clear();
-  row[0] = std::to_string(i);
-  if (!o.varied) {
-    row[1] = row[2] = EwDay((i - 1) % kEwDays);
-    row[3] = "FV/" + std::to_string(i) + "/2026";
-    row[7] = Money(static_cast<long long>(i) * 12345 % 1000000 + 100);
-    row[8] = EwRate(static_cast<std::size_t>((i - 1) % 9), o.ratesAsText);
-    if (i % 10 == 0) row[9] = texts.note;
-    return;
-  }
-  const std::uint64_t h = Mix(static_cast<std::uint64_t>(i) ^ 0x45574557u);
-  // Entered through the year in the order of K1, earned up to three days before.
-  const auto entered =
-      static_cast<long>(static_cast<long long>(i - 1) * kEwDays / std::max(o.rows, 1L));
-  const std::string earned = EwDay(std::max(0L, entered - static_cast<long>(h % 4)));
-  row[1] = EwDay(entered);
-  row[2] = earned;
-  // Invoices on seven rows in ten, the rest the day's cash register report.
-  const bool invoice = (h >> 8) % 10 < 7;
-  row[3] = (invoice ? "FV/" : "RK/") + std::to_string(i) + "/" + row[1].substr(4, 2) + "/2026";
-  long long amount = 0;
-  if (invoice) {
-    amount = static_cast<long long>((h >> 16) % 2'990'001) + 10'000;  // 100.00 to 30,000.00
-    if ((h >> 40) % 3 == 0) row[4] = Ksef(nip, earned, h >> 12);
-    // The counterparty's country and tax identifier on three invoices in four: one in eight
-    // German, one in eight Czech, the others Polish.
-    if ((h >> 4) % 4 != 0) {
-      const std::uint64_t country = (h >> 44) % 8;
-      const std::uint64_t digits = h >> 20;
-      row[5] = country == 0 ? "DE" : country == 1 ? "CZ" : "PL";
-      row[6] = country == 0   ? "DE" + std::to_string(100'000'000 + digits % 900'000'000)
-               : country == 1 ? "CZ" + std::to_string(10'000'000 + digits % 90'000'000)
-                              : Nip(digits);
-    }
-  } else {
-    amount = static_cast<long long>((h >> 16) % 198'001) + 2'000;  // 20.00 to 2,000.00
-  }
-  row[7] = Money(amount);
-  // Each rate once among any nine rows of consecutive K1.
-  row[8] = EwRate(static_cast<std::size_t>(i * 4 % 9), o.ratesAsText);
-  if ((h >> 48) % 8 == 0) row[9] = texts.remarks[(h >> 52) % texts.remarks.size()];
-}
-
-}  // namespace
-
-std::vector<DbfColumn> EwHeaderColumns() {
-  return {{"DWYTW", 'D', 8}, {"WARFORM", 'N', 1},   {"DOD", 'D', 8},
-          {"DDO", 'D', 8},   {"KODURZEDU", 'C', 4}, {"CELZLOZ", 'N', 1}};
-}
-
-std::vector<DbfColumn> EwSubjectColumns() {
-  std::vector<DbfColumn> columns = SubjectColumns(3);
-  std::erase_if(columns, [](const DbfColumn& c) { return c.name == "ROLNIK"; });
-  return columns;
-}
-
-std::vector<DbfColumn> EwRowColumns(AmountWidth amounts, bool ratesAsText) {
-  std::vector<DbfColumn> columns = {{"K1", 'N', 9},  {"K2", 'D', 8},       {"K3", 'D', 8},
-                                    {"K4", 'C', 20}, {"K5", 'C', 35},      {"K6", 'C', 2},
-                                    {"K7", 'C', 20}, Amount("K8", amounts)};
-  columns.push_back(ratesAsText ? DbfColumn{"K9", 'C', 5} : DbfColumn{"K9", 'N', 5, 2});
-  columns.push_back({"K10", 'C', 100});
-  return columns;
-}
-
-void WriteRevenueRecord(const LedgerOptions& o) {
-  std::string dir = o.dir;
-  if (!dir.empty() && dir.back() != '/') dir.push_back('/');
-  if (!dir.empty()) std::filesystem::create_directories(dir);
-  const int s = o.standard;
-  {
-    DbfWriter t(EwHeaderColumns(), dir + "EWNAGL.dbf", o.languageDriver);
-    if (!o.emptyHeader) {
-      t.AddRow({DbfWriter::Date(kEwYear + 1, 1, 15), std::to_string(o.warform < 0 ? 4 : o.warform),
-                DbfWriter::Date(kEwYear, 1, 1), DbfWriter::Date(kEwYear, 12, 31), "1471", "1"});
-    }
-    t.Finish();
-  }
-  const std::string nip = o.company ? "6771005139" : "7451871396";
-  {
-    DbfWriter t(EwSubjectColumns(), dir + "EWPODM1.dbf", o.languageDriver);
-    std::vector<std::string> subject = {
-        Encode(o.company ? "Usługi Ogrodnicze Żak i Wspólnicy Spółka Jawna"
-                         : "Gabinet Fizjoterapii Małgorzata Wąsik",
-               s),
-        o.company ? "521078332" : "367215408",
-        "PL",
-        Encode("małopolskie", s),
-        Encode("nowotarski", s),
-        Encode("Nowy Targ", s),
-        Encode("Świętej Anny", s),
-        "41",
-        o.company ? "" : "2",
-        Encode("Nowy Targ", s),
-        "34-400",
-        Encode("Nowy Targ", s),
-        nip};
-    if (o.company) {
-      subject.insert(subject.end(), {"", "", "", "biuro@example.com", "+48 18 266 10 20", "F"});
-    } else {
-      subject.insert(subject.end(),
-                     {Encode("Małgorzata", s), Encode("Wąsik", s), DbfWriter::Date(1985, 9, 23),
-                      "m.wasik@example.com", "+48 602 345 678", "T"});
-    }
-    t.AddRow(subject);
-    t.Finish();
-  }
-  const std::vector<DbfColumn> columns = EwRowColumns({}, o.ratesAsText);
-  DbfWriter t(columns, dir + "EWWIERSZ.dbf", o.languageDriver);
-  const RevenueTexts texts(s);
-  std::vector<std::string> row(columns.size());
-  WriteRows(t, o, [&](long k1) -> const std::vector<std::string>& {
-    RevenueRow(texts, o, nip, k1, row);
-    return row;
   });
   t.Finish();
 }
