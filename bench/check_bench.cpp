@@ -28,10 +28,13 @@ std::string Document() {
   return path == nullptr ? std::string() : std::string(path);
 }
 
-// The variant the root's namespace names, read from the document's beginning.
+// The variant the root's namespace names, read from the document's beginning (the revenue
+// record's, JPK_EWP(4), among them).
 SchemaCheck::Form FormOf(platform::InputFile& file) {
   std::string head(4096, '\0');
   head.resize(file.ReadAt(0, head.data(), head.size()));
+  if (head.find("http://jpk.mf.gov.pl/wzor/2024/10/30/10301/") != std::string::npos)
+    return SchemaCheck::Form::Ewp;
   if (head.find("http://jpk.mf.gov.pl/wzor/2016/03/09/03096/") != std::string::npos)
     return SchemaCheck::Form::Variant1;
   if (head.find("http://jpk.mf.gov.pl/wzor/2024/10/30/10302/") != std::string::npos)

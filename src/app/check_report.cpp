@@ -29,6 +29,7 @@ std::u16string Rows(std::int64_t n) {
 }
 
 std::u16string Variant(int variant) {
+  if (variant == kRevenueRecordVariant) return u"JPK_EWP (4)";
   return variant == 1 ? std::u16string(u"JPK_PKPIR") : u"JPK_PKPIR (" + Number(variant) + u")";
 }
 
@@ -84,7 +85,7 @@ std::u16string CheckReportText(const FileInspection& inspection) {
       AppendLine(text, unchecked);
       return text;
     case FileInspection::Outcome::kNotJpk:
-      line.append(u"Plik nie jest dokumentem JPK_PKPIR");
+      line.append(u"Plik nie jest dokumentem JPK_PKPIR ani JPK_EWP(4)");
       if (!inspection.facts.rootName.empty())
         line.append(u": element główny ").append(inspection.facts.rootName);
       AppendLine(text, line);

@@ -87,12 +87,12 @@ struct Scale {
   }
 };
 
-// Round steps (1, 2 or 5 times a power of ten grosze), about five of them over the amounts.
-Scale ScaleOf(const std::vector<MonthTotals>& months) {
+// Round steps (1, 2 or 5 times a power of ten grosze), about five of them over the amounts drawn.
+Scale ScaleOf(const std::vector<MonthTotals>& months, bool costs) {
   Grosze lowest = 0;
   Grosze highest = 0;
   for (const MonthTotals& m : months) {
-    for (const Grosze amount : {Drawn(m.revenue), Drawn(m.costs)}) {
+    for (const Grosze amount : {Drawn(m.revenue), costs ? Drawn(m.costs) : Grosze{0}}) {
       lowest = std::min(lowest, amount);
       highest = std::max(highest, amount);
     }
@@ -188,16 +188,33 @@ void AppendBar(std::string& out, const Scale& scale, double bandTop, double x, d
   out += "</title></rect>\n";
 }
 
-void AppendLegend(std::string& out, double left) {
+// "Przychód (K_9), słupek pełny"; without `bar` for a kind of bar alone.
+std::string LegendText(std::string_view kind, std::string_view column, std::string_view bar) {
+  std::string text(kind);
+  text += " (";
+  text += column;
+  text += ')';
+  if (!bar.empty()) {
+    text += ", ";
+    text += bar;
+  }
+  return text;
+}
+
+void AppendLegend(std::string& out, double left, const ChartColumns& columns) {
   out += "<g class=\"legend\">\n<rect";
   AppendBox(out, true, left, 6, 14, 14);
   out += "/>\n";
-  AppendText(out, "legend-revenue", left + 20, 17, "start", "Przychód (K_9), słupek pełny");
-  const double costs = left + 250;
-  out += "<rect";
-  AppendBox(out, false, costs, 6.5, 13, 13);
-  out += "/>\n";
-  AppendText(out, "legend-costs", costs + 20, 17, "start", "Koszty (K_14), słupek jasny");
+  AppendText(out, "legend-revenue", left + 20, 17, "start",
+             LegendText("Przychód", columns.revenue, columns.costs.empty() ? "" : "słupek pełny"));
+  if (!columns.costs.empty()) {
+    const double costs = left + 250;
+    out += "<rect";
+    AppendBox(out, false, costs, 6.5, 13, 13);
+    out += "/>\n";
+    AppendText(out, "legend-costs", costs + 20, 17, "start",
+               LegendText("Koszty", columns.costs, "słupek jasny"));
+  }
   out += "</g>\n";
 }
 
@@ -233,7 +250,8 @@ std::vector<Slot> SlotsOf(const std::vector<MonthTotals>& months) {
 
 // One band of up to kMonthsPerBand months, `first` to `last` exclusive.
 void AppendBand(std::string& out, const std::vector<Slot>& months, std::size_t first,
-                std::size_t last, const Scale& scale, double bandTop, double left, double slot) {
+                std::size_t last, const Scale& scale, double bandTop, double left, double slot,
+                bool costs) {
   out += "<g class=\"band\">\n";
   const double right = kWidth - kRightMargin;
   for (Grosze tick = scale.low; tick <= scale.high; tick += scale.step) {
@@ -251,9 +269,13 @@ void AppendBand(std::string& out, const std::vector<Slot>& months, std::size_t f
   const double bottom = bandTop + kPlotTop + kPlotHeight;
   for (std::size_t i = first; i < last; ++i) {
     const double center = left + slot * (static_cast<double>(i - first) + 0.5);
-    if (months[i].rows) {
+    if (months[i].rows && costs) {
       AppendBar(out, scale, bandTop, center - pair / 2, pair / 2, months[i].month, true);
       AppendBar(out, scale, bandTop, center, pair / 2, months[i].month, false);
+    } else if (months[i].rows) {
+      // Alone, the revenue bar takes more of the slot than half a pair.
+      const double width = pair * 0.7;
+      AppendBar(out, scale, bandTop, center - width / 2, width, months[i].month, true);
     }
     if ((i - first) % every == 0) {
       AppendLine(out, center, bottom, center, bottom + 4, "#444444");
@@ -268,9 +290,10 @@ void AppendBand(std::string& out, const std::vector<Slot>& months, std::size_t f
 
 }  // namespace
 
-std::string MonthChartSvg(const std::vector<MonthTotals>& withRows) {
+std::string MonthChartSvg(const std::vector<MonthTotals>& withRows, const ChartColumns& columns) {
   if (withRows.empty()) return {};
-  const Scale scale = ScaleOf(withRows);
+  const bool costs = !columns.costs.empty();
+  const Scale scale = ScaleOf(withRows, costs);
   const std::vector<Slot> months = SlotsOf(withRows);
   std::size_t widest = 0;
   for (Grosze tick = scale.low; tick <= scale.high; tick += scale.step) {
@@ -282,7 +305,13 @@ std::string MonthChartSvg(const std::vector<MonthTotals>& withRows) {
   const std::size_t bands = (months.size() + kMonthsPerBand - 1) / kMonthsPerBand;
   const double height = kLegendHeight + kBandHeight * static_cast<double>(bands);
 
-  std::string label = "Wykres słupkowy: przychód (K_9) i koszty (K_14) w ";
+  std::string label = "Wykres słupkowy: przychód (";
+  label += columns.revenue;
+  if (costs) {
+    label += ") i koszty (";
+    label += columns.costs;
+  }
+  label += ") w ";
   label += std::to_string(months.size());
   label += months.size() == 1 ? " miesiącu: " : " miesiącach, od ";
   label += MonthLabel(withRows.front());
@@ -302,11 +331,11 @@ std::string MonthChartSvg(const std::vector<MonthTotals>& withRows) {
   Attribute(out, "height", height);
   Attribute(out, "style", "font-family: sans-serif; font-size: 11px");
   out += ">\n";
-  AppendLegend(out, left);
+  AppendLegend(out, left, columns);
   for (std::size_t band = 0; band < bands; ++band) {
     const std::size_t first = band * kMonthsPerBand;
     AppendBand(out, months, first, std::min(months.size(), first + kMonthsPerBand), scale,
-               kLegendHeight + kBandHeight * static_cast<double>(band), left, slot);
+               kLegendHeight + kBandHeight * static_cast<double>(band), left, slot, costs);
   }
   out += "</svg>\n";
   return out;

@@ -122,21 +122,26 @@ Error numbers of the log:
   }
   text.append(R"(A successful export ends with the entry "Zakonczenie raportowania", error 0.
 
-Looking into a JPK_PKPIR file of form variant 1, 2 or 3 (any program's, edited or not); neither
-command writes a log, and both read the file once, however large, in memory of the same size:
-  --check FILE.xml    checks the file against the schema of its variant (the one the root's
-                      namespace names) and what the schema cannot: LiczbaWierszy and the control
-                      sums, K_9 = K_7 + K_8 and K_14 = K_12 + K_13 in every row, K_1 rising by one
-                      from row to row, every K_2 within DataOd..DataDo, the check digits of the
-                      taxpayer's NIP, of a Polish counterparty's and of KSeF numbers (the rules an
-                      export applies itself, error 1310); prints a line a finding (the schema's
-                      first), at most 100, then the verdict
+Looking into a JPK_PKPIR file of form variant 1, 2 or 3, or a revenue record JPK_EWP(4) (any
+program's, edited or not); neither command writes a log, and both read the file once, however
+large, in memory of the same size:
+  --check FILE.xml    checks the file against the schema the root's namespace names and what the
+                      schema cannot, by the rules an export applies itself (error 1310):
+                      LiczbaWierszy and the control sums, K_1 rising by one from row to row, the
+                      check digits of the taxpayer's NIP and of KSeF numbers; in JPK_PKPIR
+                      K_9 = K_7 + K_8 and K_14 = K_12 + K_13 in every row, every K_2 within
+                      DataOd..DataDo, the check digits of a Polish counterparty's NIP; in JPK_EWP(4)
+                      every K_2 and K_3 within DataOd..DataDo, SumaPrzychodow the sum of K_8;
+                      prints a line a finding (the schema's first), at most 100, then the verdict
   --summary FILE.xml PAGE.html
                       the same, and writes a one-page summary (a self-contained HTML page: the
                       taxpayer, the period, the verdict and findings, the totals of the amount
-                      columns, revenue against costs by month); printable on A4
-  exit code 0: nothing found; 1: findings; 2: not a JPK_PKPIR file, unreadable, not well-formed
-  XML (its line and column are printed), or the page could not be written
+                      columns named by their titles in the book, revenue by month, against costs
+                      in JPK_PKPIR; in JPK_EWP(4) the revenue at each rate of K_9 with the lump sum
+                      it gives before deductions); printable on A4
+  exit code 0: nothing found; 1: findings; 2: neither a JPK_PKPIR nor a JPK_EWP(4) file,
+  unreadable, not well-formed XML (its line and column are printed), or the page could not be
+  written
 
 The exit code is 0 whenever the run reaches its end, failed exports included (read the outcome
 from the files above), and 1 when the log directory cannot be made, an

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one-page summary of a JPK_PKPIR file: a self-contained HTML page.
+// The one-page summary of a JPK_PKPIR or JPK_EWP(4) file: a self-contained HTML page.
 
 #include <string>
 

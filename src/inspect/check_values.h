@@ -1,6 +1,6 @@
 #pragma once
 
-// The values a JPK_PKPIR document's own checks read: amounts, whole numbers and dates, as the
+// The values a JPK document's own checks read: amounts, whole numbers and dates, as the
 // schema writes them, and the texts a finding shows.
 
 #include <cstddef>

@@ -15,11 +15,14 @@ using file_check::Section;
 
 namespace {
 
+// Of the ledger's variants 1 to 3, then of the revenue record (kRevenueRecordVariant).
 constexpr std::string_view kNamespaces[] = {
     "http://jpk.mf.gov.pl/wzor/2016/03/09/03096/",
     "http://jpk.mf.gov.pl/wzor/2016/10/26/10262/",
     "http://jpk.mf.gov.pl/wzor/2024/10/30/10302/",
+    "http://jpk.mf.gov.pl/wzor/2024/10/30/10301/",
 };
+static_assert(std::size(kNamespaces) == kRevenueRecordVariant);
 
 // The amount columns ("TKwotowy") of a row of each variant, in schema order.
 constexpr std::string_view kColumns1[] = {"K_7",  "K_8",  "K_9",  "K_10", "K_11",
@@ -28,9 +31,10 @@ constexpr std::string_view kColumns2[] = {"K_7",  "K_8",  "K_9",  "K_10", "K_11"
                                           "K_12", "K_13", "K_14", "K_15", "K_16B"};
 constexpr std::string_view kColumns3[] = {"K_7",  "K_8",  "K_9",  "K_9A",  "K_10", "K_11",
                                           "K_12", "K_13", "K_14", "K_14A", "K_15", "K_16B"};
+constexpr std::string_view kColumnsEwp[] = {"K_8"};
 
 // The element a field is read from (a column's aside).
-std::string_view FieldName(Field field) {
+std::string_view FieldName(Field field, bool revenueRecord) {
   switch (field) {
     case Field::kDateFrom:
       return "DataOd";
@@ -48,8 +52,12 @@ std::string_view FieldName(Field field) {
       return "K_1";
     case Field::kRowDate:
       return "K_2";
+    case Field::kEarnedDate:
+      return "K_3";
     case Field::kKsef:
-      return "K_3B";
+      return revenueRecord ? "K_5" : "K_3B";
+    case Field::kRate:
+      return "K_9";
     case Field::kCountry:
       return "K_4A";
     case Field::kTaxId:
@@ -76,6 +84,10 @@ int VariantOfNamespace(std::string_view nameSpace) {
   return 0;
 }
 
+SchemaCheck::Form SchemaFormOfVariant(int variant) {
+  return variant == kRevenueRecordVariant ? SchemaCheck::Form::Ewp : SchemaFormOf(variant);
+}
+
 void FileCheck::State::Root(std::string_view localName, std::string_view nameSpace) {
   rootSeen = true;
   std::string name(1, '{');
@@ -87,6 +99,13 @@ void FileCheck::State::Root(std::string_view localName, std::string_view nameSpa
   if (facts.variant == 1) columns = kColumns1;
   if (facts.variant == 2) columns = kColumns2;
   if (facts.variant == 3) columns = kColumns3;
+  if (facts.revenueRecord()) {
+    columns = kColumnsEwp;
+    for (std::size_t i = 0; i < std::size(kRevenueRates); ++i) {
+      rates[i].rate = kRevenueRates[i].text;
+      rates[i].basisPoints = kRevenueRates[i].basisPoints;
+    }
+  }
   for (const std::string_view column : columns) {
     facts.totals.push_back(ColumnTotal{std::string(column), 0, false});
   }
@@ -97,6 +116,11 @@ void FileCheck::State::Root(std::string_view localName, std::string_view nameSpa
   k12 = ColumnOf("K_12");
   k13 = ColumnOf("K_13");
   k14 = ColumnOf("K_14");
+  // The revenue record's rows have no sums within them: "K_8" is their revenue, and "K_9" their
+  // rate, read apart.
+  if (facts.revenueRecord()) k9 = -1;
+  revenue = facts.revenueRecord() ? k8 : k9;
+  costs = k14;
 }
 
 int FileCheck::State::ColumnOf(std::string_view name) const {
@@ -118,7 +142,7 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
     if (name == "Naglowek") section = Section::kHeader;
     if (!own) return;
     if (name == "Podmiot1") section = Section::kSubject;
-    if (name == "PKPIRCtrl") {
+    if (name == (facts.revenueRecord() ? "EWPCtrl" : "PKPIRCtrl")) {
       section = Section::kControl;
       controlSeen = true;
       controlLine = line;
@@ -146,6 +170,14 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
         found = Field::kRowNumber;
       } else if (name == "K_2") {
         found = Field::kRowDate;
+      } else if (facts.revenueRecord()) {
+        if (name == "K_3") found = Field::kEarnedDate;
+        if (name == "K_5") found = Field::kKsef;
+        if (name == "K_9") found = Field::kRate;
+        if (name == "K_8") {
+          found = Field::kAmount;
+          column = k8;
+        }
       } else if (facts.variant == 3 && name == "K_3B") {
         found = Field::kKsef;
       } else if (facts.variant == 3 && name == "K_4A") {
@@ -171,7 +203,8 @@ void FileCheck::State::Open(std::string_view name, std::int64_t line) {
   fieldDepth = depth;
   fieldLine = line;
   // The parser's own copy of the name goes with its parse; a control value outlives it.
-  fieldName = column >= 0 ? columns[static_cast<std::size_t>(column)] : FieldName(found);
+  fieldName = column >= 0 ? columns[static_cast<std::size_t>(column)]
+                          : FieldName(found, facts.revenueRecord());
   text.clear();
   textLonger = false;
 }
@@ -196,6 +229,7 @@ void FileCheck::State::BeginRow(std::int64_t line) {
   dateRead = false;
   country.clear();
   taxIdSeen = false;
+  rate = file_check::kOffTheList;
   for (Cell& cell : cells) cell.present = false;
 }
 
@@ -239,20 +273,20 @@ void FileCheck::State::SyncMonths() {
   monthsChanged = false;
 }
 
-std::u16string FileCheck::State::SectionName() const {
+std::u16string_view FileCheck::State::SectionName() const {
   switch (section) {
     case Section::kHeader:
       return u"Naglowek";
     case Section::kSubject:
       return u"Podmiot1";
     case Section::kRow:
-      return u"PKPIRWiersz";
+      return facts.revenueRecord() ? u"EWPWiersz" : u"PKPIRWiersz";
     case Section::kControl:
-      return u"PKPIRCtrl";
+      return facts.revenueRecord() ? u"EWPCtrl" : u"PKPIRCtrl";
     case Section::kNone:
       break;
   }
-  return std::u16string();
+  return std::u16string_view();
 }
 
 void FileCheck::State::ChildBegins(bool isRow, std::int64_t place, bool isOwn) {
@@ -312,6 +346,11 @@ void FileCheck::State::Absorb(const State& other) {
     mine.costs += month.costs;
     monthsChanged = true;
   }
+  for (std::size_t i = 0; i < rates.size(); ++i) {
+    rates[i].rows += other.rates[i].rows;
+    rates[i].revenue += other.rates[i].revenue;
+    rates[i].incomplete = rates[i].incomplete || other.rates[i].incomplete;
+  }
 }
 
 FileCheck::FileCheck(std::size_t keep)
@@ -335,6 +374,9 @@ void FileCheck::Finish() {
   a.CheckControls();
   a.SyncMonths();
   facts_ = a.facts;
+  for (const RateTotal& rate : a.rates) {
+    if (rate.rows > 0) facts_.rates.push_back(rate);
+  }
 
   // Each list is in document order and holds its first findings, so the first of all are among
   // them. A break in the numbering is found at a row's "K_1", before the row's other findings.

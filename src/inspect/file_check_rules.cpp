@@ -1,3 +1,5 @@
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "base/unicode.h"
@@ -66,8 +68,24 @@ void FileCheck::State::EndField() {
                    value, textLonger);
       }
       break;
+    case Field::kEarnedDate: {
+      IsoDate earned;
+      if (!textLonger && ReadIsoDate(value, earned) && fromRead && toRead) {
+        FindBreach(true, RowDateRule(earned.dayNumber, from.dayNumber, to.dayNumber, fieldName),
+                   fieldLine, value, textLonger);
+      }
+      break;
+    }
     case Field::kKsef:
-      if (!textLonger) FindBreach(true, KsefRule(Trimmed(value)), fieldLine, value, textLonger);
+      if (!textLonger) {
+        FindBreach(true, KsefRule(Trimmed(value), fieldName), fieldLine, value, textLonger);
+      }
+      break;
+    case Field::kRate:
+      // The schema's type of the rate is a token: white space around it is no part of it.
+      for (std::size_t i = 0; i < std::size(kRevenueRates) && !textLonger; ++i) {
+        if (Trimmed(value) == kRevenueRates[i].text) rate = i;
+      }
       break;
     case Field::kCountry:
       country.assign(Trimmed(value));
@@ -125,7 +143,7 @@ void FileCheck::State::CheckControl(const file_check::ControlValue& value) {
       break;
     }
     case Field::kRevenueSum:
-      CheckControlSum(k9);
+      CheckControlSum(revenue);
       break;
     case Field::kRevenueSum2:
       CheckControlSum(k9a);
@@ -191,19 +209,38 @@ void FileCheck::State::EndRow() {
   CheckCounterparty();
   if (k9a >= 0 && cells[static_cast<std::size_t>(k9a)].present) k9aRows = true;
   if (!k1Seen) chain = false;
-  if (head) edges.Begins({row, k1Seen && k1Number, k1Value, ShownValue(k1, k1Longer)});
+  if (head) {
+    edges.Begins({row, k1Seen && k1Number, k1Value, ShownValue(k1, k1Longer), SectionName()});
+  }
+  AddToMonthAndRate();
+}
+
+void FileCheck::State::AddToMonthAndRate() {
+  // An amount that is missing, or is none, adds nothing (and leaves its column's total
+  // incomplete, which AddTotal marks).
+  const auto amount = [&](int column) -> std::optional<Grosze> {
+    if (column < 0) return Grosze{0};
+    const Cell& cell = cells[static_cast<std::size_t>(column)];
+    if (!cell.present) return Grosze{0};
+    if (cell.read != AmountRead::kAmount) return std::nullopt;
+    return cell.value;
+  };
+  const std::optional<Grosze> rowRevenue = amount(revenue);
+  if (facts.revenueRecord()) {
+    RateTotal& total = rates[rate];
+    ++total.rows;
+    if (rowRevenue) {
+      total.revenue += *rowRevenue;
+    } else {
+      total.incomplete = true;
+    }
+  }
   if (!dateRead) return;
   MonthTotals& month = months[rowDate.year * 12 + rowDate.month - 1];
   month.year = rowDate.year;
   month.month = rowDate.month;
-  const Cell& revenue = cells[static_cast<std::size_t>(k9)];
-  const Cell& costs = cells[static_cast<std::size_t>(k14)];
-  if (revenue.present && revenue.read == AmountRead::kAmount) {
-    month.revenue += revenue.value;
-  }
-  if (costs.present && costs.read == AmountRead::kAmount) {
-    month.costs += costs.value;
-  }
+  month.revenue += rowRevenue.value_or(0);
+  month.costs += amount(costs).value_or(0);
   monthsChanged = true;
 }
 

@@ -38,10 +38,12 @@ enum class Field {
   kSurname,
   kRowNumber,
   kRowDate,
+  kEarnedDate,  // the revenue record's "K_3"
   kKsef,
   kCountry,
   kTaxId,
   kAmount,
+  kRate,  // the revenue record's "K_9"
   kRowCount,
   kRevenueSum,
   kRevenueSum2,
@@ -75,6 +77,10 @@ struct ControlValue {
   std::string_view name;
 };
 inline constexpr std::size_t kMostControlValues = 16;
+
+// The revenue record's rates as they are gathered: those of the schema's list, then the rest.
+inline constexpr std::size_t kOffTheList = std::size(kRevenueRates);
+using RateTotals = std::array<RateTotal, kOffTheList + 1>;
 
 inline bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -140,8 +146,11 @@ struct FileCheck::State : SchemaFollower {
   }
   // "K_4B" of a Polish counterparty (its "K_4A" is "PL") is a NIP.
   void CheckCounterparty();
+  // The row's revenue goes to its month and, in the revenue record, to its rate.
+  void AddToMonthAndRate();
 
-  std::u16string SectionName() const;
+  // Static text.
+  std::u16string_view SectionName() const;
 
   std::size_t keep;
   RowChain& edges;
@@ -161,6 +170,8 @@ struct FileCheck::State : SchemaFollower {
 
   std::span<const std::string_view> columns;
   int k7 = -1, k8 = -1, k9 = -1, k9a = -1, k12 = -1, k13 = -1, k14 = -1;
+  // The columns of the months' revenue and costs, and of the control sum "SumaPrzychodow".
+  int revenue = -1, costs = -1;
   bool k9aRows = false;  // some row has "K_9A"
 
   std::int64_t depth = 0;  // elements open, 1: the root
@@ -206,6 +217,9 @@ struct FileCheck::State : SchemaFollower {
 
   std::map<int, MonthTotals> months;  // by year * 12 + month - 1: at most 9999 * 12 entries
   bool monthsChanged = false;
+  // The revenue record: the rate of the row open (kOffTheList when it has none of the list).
+  std::size_t rate = file_check::kOffTheList;
+  file_check::RateTotals rates;
 };
 
 }  // namespace ledgerix

@@ -17,7 +17,7 @@ namespace {
 
 // The file is read in pieces of this size, so memory stays the same whatever its size.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
-// A JPK_PKPIR document names its root in its first few hundred bytes; a file that has not within
+// A JPK document names its root in its first few hundred bytes; a file that has not within
 // this many is no such document (and its beginning is what the schema check is handed once the
 // variant is known, so it is kept until then).
 constexpr std::size_t kMostBeforeRoot = std::size_t{1} << 20;
@@ -219,7 +219,7 @@ FileInspection Inspect(Source& source, std::size_t keep) {
       return out;
     }
     if (probe.seen()) {
-      schema = std::make_unique<SchemaCheck>(SchemaFormOf(probe.facts().variant), keep,
+      schema = std::make_unique<SchemaCheck>(SchemaFormOfVariant(probe.facts().variant), keep,
                                              SchemaCheck::kShareRows,
                                              std::array{&check.follower(0), &check.follower(1)});
       schema->Write(beginning);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Looking into a JPK_PKPIR file: its schema check and its own checks in one streaming pass.
+// Looking into a JPK_PKPIR file, or a revenue record (JPK_EWP(4)): its schema check and its own
+// checks in one streaming pass.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,8 @@ struct FileInspection {
     kChecked,        // the document was read to its end; `findings` says what is wrong
     kUnreadable,     // the file cannot be opened, read or checked; `message` says why
     kNotWellFormed,  // not well-formed XML; `fault` says where
-    kNotJpk,         // well-formed or not yet known, but its root is no JPK_PKPIR root
+    kNotJpk,         // well-formed or not yet known, but its root is neither JPK_PKPIR's nor
+                     // JPK_EWP(4)'s
   };
   Outcome outcome = Outcome::kChecked;
   std::u16string message;
@@ -41,8 +43,8 @@ FileInspection InspectDocument(std::string_view document, std::size_t keep = 100
 enum class CheckExit {
   kClean = 0,       // read to its end, nothing found
   kFindings = 1,    // read to its end, something found
-  kNotChecked = 2,  // not a JPK_PKPIR file, unreadable or not well-formed (or, for --summary,
-                    // the page could not be written)
+  kNotChecked = 2,  // not a JPK_PKPIR or JPK_EWP(4) file, unreadable or not well-formed (or,
+                    // for --summary, the page could not be written)
 };
 CheckExit ExitOf(const FileInspection& inspection);
 

@@ -42,7 +42,7 @@ void RowChain::Check(const Tail& tail, Head& head) {
                        [](std::int64_t row, const auto& kept) { return row < kept.first; });
   if (kept_.size() >= keep_ && at == kept_.end()) return;
   FileFinding f;
-  f.section = u"PKPIRWiersz";
+  f.section = head.section;
   f.row = head.row;
   f.k1 = head.k1;
   f.element = u"K_1";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,14 @@ namespace ledgerix {
 class RowChain {
  public:
   // The first row of a segment: its number in the document, and its "K_1" when that is a whole
-  // number (`k1` as a finding shows it).
+  // number (`k1` as a finding shows it); the rows' element ("PKPIRWiersz", "EWPWiersz"), static
+  // text.
   struct Head {
     std::int64_t row = 0;
     bool number = false;
     std::int64_t value = 0;
     std::u16string k1;
+    std::u16string_view section;
   };
   // The end of a segment: the row after its last, and whether the last row's "K_1" was a whole
   // number continuing the chain, with its value.

@@ -55,11 +55,11 @@ std::optional<Breach> CounterpartyNip(std::basic_string_view<Char> country,
 }
 
 template <class Char>
-std::optional<Breach> Ksef(std::basic_string_view<Char> number) {
+std::optional<Breach> Ksef(std::basic_string_view<Char> number, std::string_view element) {
   // Only the 35-character form carries a checksum where this rule can find it.
   if (number.size() != kKsefLength || number[32] != Char('-')) return std::nullopt;
   if (KsefChecksumHolds(number)) return std::nullopt;
-  return Make(RuleKind::kKsef, "K_3B");
+  return Make(RuleKind::kKsef, element);
 }
 
 }  // namespace
@@ -164,10 +164,11 @@ std::optional<Breach> NumberingRule(std::int64_t previous, std::int64_t number) 
   return breach;
 }
 
-std::optional<Breach> RowDateRule(std::int64_t day, std::int64_t from, std::int64_t to) {
+std::optional<Breach> RowDateRule(std::int64_t day, std::int64_t from, std::int64_t to,
+                                  std::string_view element) {
   // A period that ends before it begins is found once, at its end, not at every row.
   if (from > to || (day >= from && day <= to)) return std::nullopt;
-  Breach breach = Make(RuleKind::kOutsidePeriod, "K_2");
+  Breach breach = Make(RuleKind::kOutsidePeriod, element);
   breach.from = from;
   breach.to = to;
   return breach;
@@ -192,11 +193,11 @@ std::optional<Breach> CounterpartyNipRule(std::string_view country, std::string_
   return CounterpartyNip(country, taxId);
 }
 
-std::optional<Breach> KsefRule(std::u16string_view number) {
-  return Ksef(number);
+std::optional<Breach> KsefRule(std::u16string_view number, std::string_view element) {
+  return Ksef(number, element);
 }
-std::optional<Breach> KsefRule(std::string_view number) {
-  return Ksef(number);
+std::optional<Breach> KsefRule(std::string_view number, std::string_view element) {
+  return Ksef(number, element);
 }
 
 std::optional<Breach> RowCountRule(std::int64_t written, std::int64_t rows) {
@@ -259,16 +260,8 @@ void DocumentRules::AddRevenueRecordRow(const Row& row) {
   }
   previousK1_ = row.k1;
   if (period_ && row.k2) Found(RowDateRule(*row.k2, from_, to_), kRow, row.k2Text, &row);
-  if (period_ && row.k3) {
-    std::optional<Breach> b = RowDateRule(*row.k3, from_, to_);
-    if (b) b->element = "K_3";
-    Found(b, kRow, row.k3Text, &row);
-  }
-  if (!row.ksef.empty()) {
-    std::optional<Breach> b = KsefRule(row.ksef);
-    if (b) b->element = "K_5";
-    Found(b, kRow, row.ksef, &row);
-  }
+  if (period_ && row.k3) Found(RowDateRule(*row.k3, from_, to_, "K_3"), kRow, row.k3Text, &row);
+  if (!row.ksef.empty()) Found(KsefRule(row.ksef, "K_5"), kRow, row.ksef, &row);
   revenue_ += row.k8;
 }
 

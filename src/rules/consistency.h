@@ -62,8 +62,10 @@ std::optional<Breach> TaxpayerNipRule(std::u16string_view nip);
 std::optional<Breach> TaxpayerNipRule(std::string_view nip);
 // At "K_1": the number follows the previous row's.
 std::optional<Breach> NumberingRule(std::int64_t previous, std::int64_t number);
-// At "K_2": the date lies in a period that does not end before it begins.
-std::optional<Breach> RowDateRule(std::int64_t day, std::int64_t from, std::int64_t to);
+// At "K_2" (or at `element`: the revenue record's "K_3", the date earned, is judged alike): the
+// date lies in a period that does not end before it begins. `element` is static text.
+std::optional<Breach> RowDateRule(std::int64_t day, std::int64_t from, std::int64_t to,
+                                  std::string_view element = "K_2");
 // At `result`: result = first + second, a missing amount counting as 0.
 std::optional<Breach> RowSumRule(std::string_view result, Grosze resultValue,
                                  std::string_view first, Grosze firstValue, std::string_view second,
@@ -71,10 +73,10 @@ std::optional<Breach> RowSumRule(std::string_view result, Grosze resultValue,
 // At "K_4B" of a row whose "K_4A" is "PL": a NIP, ten digits with their check digit.
 std::optional<Breach> CounterpartyNipRule(std::u16string_view country, std::u16string_view taxId);
 std::optional<Breach> CounterpartyNipRule(std::string_view country, std::string_view taxId);
-// At "K_3B": a KSeF number of the 35-character form holds its checksum (other forms are the
-// schema's to report).
-std::optional<Breach> KsefRule(std::u16string_view number);
-std::optional<Breach> KsefRule(std::string_view number);
+// At "K_3B" (or at `element`: the revenue record's "K_5"): a KSeF number of the 35-character form
+// holds its checksum (other forms are the schema's to report). `element` is static text.
+std::optional<Breach> KsefRule(std::u16string_view number, std::string_view element = "K_3B");
+std::optional<Breach> KsefRule(std::string_view number, std::string_view element = "K_3B");
 // At "LiczbaWierszy": the number of rows.
 std::optional<Breach> RowCountRule(std::int64_t written, std::int64_t rows);
 // At a control sum `element`: the sum of `column` over the rows.

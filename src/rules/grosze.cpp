@@ -21,4 +21,11 @@ std::u16string GroszeText(Grosze amount) {
   return text;
 }
 
+Grosze AtRate(Grosze amount, std::int64_t basisPoints) {
+  constexpr Grosze kWhole = 10'000;  // basis points in the whole
+  const Grosze magnitude = (amount < 0 ? -amount : amount) * basisPoints;
+  const Grosze rounded = (magnitude + kWhole / 2) / kWhole;
+  return amount < 0 ? -rounded : rounded;
+}
+
 }  // namespace ledgerix

@@ -21,8 +21,8 @@ using testing_support::ReadChart;
 using testing_support::ReadChartSvg;
 using testing_support::SampleMonths;
 
-ReadChart Chart(const std::vector<MonthTotals>& months) {
-  const ReadChart chart = ReadChartSvg(MonthChartSvg(months));
+ReadChart Chart(const std::vector<MonthTotals>& months, const ChartColumns& columns = {}) {
+  const ReadChart chart = ReadChartSvg(MonthChartSvg(months, columns));
   EXPECT_EQ(chart.error, "");
   return chart;
 }
@@ -231,6 +231,28 @@ TEST(MonthChartTest, LegendNamesBothColumns) {
   ASSERT_EQ(chart.legend.size(), 2u);
   EXPECT_NE(chart.legend[0].find("Przychód (K_9)"), std::string::npos);
   EXPECT_NE(chart.legend[1].find("Koszty (K_14)"), std::string::npos);
+}
+
+// Rows without costs (the revenue record's): one revenue bar a month, centred in its slot and
+// wider than half a pair, a scale of the revenue alone, and neither costs nor their legend.
+TEST(MonthChartTest, RevenueAloneWithoutACostsColumn) {
+  std::vector<MonthTotals> months = {{2026, 3, 1'000'000, 0}, {2026, 4, 500'000, 0}};
+  const ReadChart pairs = Chart(months);
+  months[0].costs = 900'000'000;  // never drawn: the scale is of revenue
+  const ReadChart alone = Chart(months, {"K_8", ""});
+  ASSERT_EQ(alone.bars.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(alone.bars[i].kind, "revenue");
+    EXPECT_EQ(alone.bars[i].month, Key(months[i]));
+    EXPECT_GT(alone.bars[i].width, pairs.bars[2 * i].width);
+    // Centred where a pair would meet.
+    EXPECT_NEAR(alone.bars[i].x + alone.bars[i].width / 2, pairs.bars[2 * i + 1].x, 0.11);
+  }
+  EXPECT_EQ(TickTexts(alone).back(), N("10 000 zł"));
+  ASSERT_EQ(alone.legend.size(), 1u);
+  EXPECT_EQ(alone.legend[0], "Przychód (K_8)");
+  EXPECT_EQ(alone.ariaLabel,
+            "Wykres słupkowy: przychód (K_8) w 2 miesiącach, od 03.2026 do 04.2026");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "app/page_text.h"
 #include "app/summary_page.h"
+#include "rules/grosze.h"
 #include "testing/browser.h"
 #include "testing/summary_sample.h"
 #include "testing/temp_dir.h"
@@ -143,6 +144,48 @@ TEST_F(SummaryPageBrowserTest, RendersTotalsAndBars) {
     }
   }
   EXPECT_EQ(BarsOf(chart), expected);
+}
+
+// The page of a revenue record: the same sheet, with the table of rates.
+class RevenueRecordPageBrowserTest : public SummaryPageBrowserTest {
+ protected:
+  RevenueRecordPageBrowserTest() { inspection_ = testing_support::SampleRevenueRecordInspection(); }
+};
+
+// A year's chart, ten findings and every rate of the list print on one A4 sheet.
+TEST_F(RevenueRecordPageBrowserTest, PrintsOnOneA4Sheet) {
+  const std::filesystem::path pdf = dir_ / "summary.pdf";
+  Browse({"--no-pdf-header-footer", "--print-to-pdf=" + pdf.string()});
+  const std::string bytes = testing_support::ReadFile(pdf);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(PageObjects(bytes), 1u);
+}
+
+// The browser shows each rate's revenue and lump sum, the total of K_8, and one revenue bar a
+// month, no costs.
+TEST_F(RevenueRecordPageBrowserTest, RendersRatesAndRevenueBars) {
+  std::string dom = Browse({"--dump-dom"}).standardOutput;
+  for (std::size_t at = dom.find("&nbsp;"); at != std::string::npos; at = dom.find("&nbsp;", at)) {
+    dom.replace(at, 6, "\u00A0");
+  }
+  EXPECT_NE(dom.find("<td class=\"amount\">" + ZlotyText(inspection_.facts.totals[0].total)),
+            std::string::npos);
+  for (const RateTotal& rate : inspection_.facts.rates) {
+    if (rate.rate.empty()) continue;
+    SCOPED_TRACE(rate.rate);
+    const std::string cells = "<td class=\"amount\">" + ZlotyText(rate.revenue) +
+                              "</td><td class=\"amount\">" +
+                              ZlotyText(AtRate(rate.revenue, rate.basisPoints)) + "</td>";
+    EXPECT_NE(dom.find(cells), std::string::npos);
+  }
+  const std::size_t svg = dom.find("<svg");
+  ASSERT_NE(svg, std::string::npos);
+  std::multiset<std::string> expected;
+  for (const MonthTotals& m : inspection_.facts.months) {
+    expected.insert("revenue " + std::to_string(m.year) + (m.month < 10 ? "-0" : "-") +
+                    std::to_string(m.month));
+  }
+  EXPECT_EQ(BarsOf(dom.substr(svg, dom.find("</svg>") - svg)), expected);
 }
 
 }  // namespace

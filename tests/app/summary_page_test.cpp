@@ -109,12 +109,18 @@ TEST(SummaryPageTest, ShowsEveryColumnTotal) {
                              {"K_14", 9'223'372'036'854'775'807, true},
                              {"K_15", 0, false}};
   const std::string page = Page(inspection);
+  // Each beside its title in the book (the sample is of variant 3).
   ExpectInOrder(
-      page, {"<th scope=\"row\">K_7</th><td class=\"amount\">1\u00A0234,56\u00A0zł</td>",
-             "<th scope=\"row\">K_9</th><td class=\"amount\">-0,05\u00A0zł</td>",
-             "<th scope=\"row\">K_14</th><td class=\"amount incomplete\">"
+      page, {"<th scope=\"row\">K_7</th><td class=\"title\">Wartość sprzedanych towarów i usług w "
+             "PLN</td><td class=\"amount\">1\u00A0234,56\u00A0zł</td>",
+             "<th scope=\"row\">K_9</th><td class=\"title\">Razem przychód w PLN (K_7 + K_8)</td>"
+             "<td class=\"amount\">-0,05\u00A0zł</td>",
+             "<th scope=\"row\">K_14</th><td class=\"title\">Razem wydatki (12+13) w PLN</td>"
+             "<td class=\"amount incomplete\">"
              "92\u00A0233\u00A0720\u00A0368\u00A0547\u00A0758,07\u00A0zł (niepełna*)</td>",
-             "<th scope=\"row\">K_15</th><td class=\"amount\">0,00\u00A0zł</td>", "* Niepełna"});
+             "<th scope=\"row\">K_15</th><td class=\"title\">Pole wolne w PLN</td>"
+             "<td class=\"amount\">0,00\u00A0zł</td>",
+             "* Niepełna"});
   EXPECT_EQ(Count(page, "niepełna*"), 1u);
   EXPECT_EQ(Page(SampleInspection()).find("Niepełna"), std::string::npos);
 }

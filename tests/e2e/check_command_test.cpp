@@ -173,13 +173,14 @@ TEST(CheckCommand, FindingsAndExitCodes) {
       {"another document",
        "<?xml version=\"1.0\"?>\n<Faktura xmlns=\"urn:x\"><a/></Faktura>\n",
        2,
-       {"Plik nie jest dokumentem JPK_PKPIR: element główny {urn:x}Faktura",
+       {"Plik nie jest dokumentem JPK_PKPIR ani JPK_EWP(4): element główny {urn:x}Faktura",
         "Wynik: plik nie został sprawdzony"}},
       {"JPK of another structure",
        Edited(v2,
               {{"http://jpk.mf.gov.pl/wzor/2016/10/26/10262/", "http://jpk.mf.gov.pl/wzor/x/"}}),
        2,
-       {"Plik nie jest dokumentem JPK_PKPIR: element główny {http://jpk.mf.gov.pl/wzor/x/}JPK",
+       {"Plik nie jest dokumentem JPK_PKPIR ani JPK_EWP(4): element główny "
+        "{http://jpk.mf.gov.pl/wzor/x/}JPK",
         "Wynik: plik nie został sprawdzony"}},
   };
   for (const Case& c : cases) {

@@ -259,6 +259,35 @@ TEST_F(RevenueRecord, FindingsNameTheRowAndElement) {
                    "Dalsze niezgodności: 0"}));
 }
 
+// What the export writes, --check finds clean: the same schema and the same rules judge it.
+TEST_F(RevenueRecord, ExportedRecordIsCheckedClean) {
+  const struct Case {
+    const char* name;
+    char rateType;
+    std::vector<Value> subject, rows;
+  } cases[] = {
+      {"a person, rates in a number column", 'N', {}, {}},
+      {"rates in a text column", 'C', {}, {}},
+      {"a company, optional values blank",
+       'N',
+       {{"NAZWISKO", ""}, {"NAZWA", "Zielinska Handel"}, {"EMAIL", ""}},
+       {{"K5", ""}, {"K6", ""}, {"K7", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Ledger());
+    fs::remove_all(Out());
+    Write(c.rateType, {}, c.subject, c.rows);
+    ASSERT_EQ(Export().exitCode, 0);
+    const auto checked =
+        testing_support::RunProgram(LEDGERIX_BINARY, {"--check", Document()}, dir_.path());
+    EXPECT_EQ(checked.exitCode, 0) << checked.standardOutput;
+    EXPECT_EQ(checked.standardOutput,
+              "Wynik: JPK_EWP (4), 3 wiersze: zgodny ze schematem, sumy kontrolne i rachunki się "
+              "zgadzają\n");
+  }
+}
+
 // A record without rows is saved as written and reported, since the schema asks for a row.
 TEST_F(RevenueRecord, NoRowsIsSavedAndReported) {
   Write('N', {}, {}, {}, 0);

@@ -11,14 +11,26 @@
 #include <vector>
 
 #include "base/unicode.h"
-#include "xml/document_scan.h"
-#include "xml/schema_check.h"
+#include "testing/file_check_run.h"
 
 namespace ledgerix {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing_support::CheckShared;
+using testing_support::LineOf;
+using testing_support::TotalOf;
+
+void Check(const std::string& xml, FileCheck& check) {
+  testing_support::CheckWhole(xml, check);
+}
+std::string Line(const FileFinding& f) {
+  return testing_support::FindingLine(f);
+}
+std::vector<std::string> Lines(const FileCheck& check) {
+  return testing_support::FindingLines(check);
+}
 
 const char* const kNamespaces[] = {
     "http://jpk.mf.gov.pl/wzor/2016/03/09/03096/",
@@ -107,75 +119,6 @@ struct Document {
     return xml;
   }
 };
-
-// The line of the first occurrence of `piece` in `text`.
-std::int64_t LineOf(const std::string& text, const std::string& piece) {
-  const std::size_t at = text.find(piece);
-  EXPECT_NE(at, std::string::npos) << piece;
-  std::int64_t line = 1;
-  for (std::size_t i = 0; i < at && i < text.size(); ++i) line += text[i] == '\n' ? 1 : 0;
-  return line;
-}
-
-// A whole document for the first follower, told where each child of the root lies as a
-// validator that has every row tells it; lines known.
-class WholeDocument : public ScanEvents {
- public:
-  explicit WholeDocument(SchemaFollower& follower) : follower_(follower) {}
-  void StartElement(std::string_view name, std::string_view nameSpace, std::int64_t line) override {
-    if (++depth_ == 2) {
-      const bool row = name == "PKPIRWiersz";
-      rows_ += row ? 1 : 0;
-      follower_.ChildBegins(row, rows_, true);
-    }
-    follower_.StartElement(name, nameSpace, line);
-  }
-  void Attribute(std::string_view name, std::string_view value) override {
-    follower_.Attribute(name, value);
-  }
-  void Text(std::string_view text) override { follower_.Text(text); }
-  void EndElement() override {
-    --depth_;
-    follower_.EndElement();
-  }
-
- private:
-  SchemaFollower& follower_;
-  int depth_ = 0;
-  std::int64_t rows_ = 0;
-};
-
-// Runs the check over the document fed in pieces of 7 bytes.
-void Check(const std::string& xml, FileCheck& check) {
-  WholeDocument whole(check.follower(0));
-  DocumentScan scan(whole);
-  for (std::size_t at = 0; at < xml.size(); at += 7) {
-    ASSERT_TRUE(scan.Write(std::string_view(xml).substr(at, 7)))
-        << Utf16ToUtf8(scan.fault().message);
-  }
-  ASSERT_TRUE(scan.Finish()) << Utf16ToUtf8(scan.fault().message);
-  check.Finish();
-}
-
-// A finding as one line: "line row k1 element value: problem".
-std::string Line(const FileFinding& f) {
-  return std::to_string(f.line) + " " + std::to_string(f.row) + " " + Utf16ToUtf8(f.k1) + " " +
-         Utf16ToUtf8(f.element) + " " + Utf16ToUtf8(f.value) + ": " + Utf16ToUtf8(f.problem);
-}
-
-std::vector<std::string> Lines(const FileCheck& check) {
-  std::vector<std::string> lines;
-  for (const FileFinding& f : check.findings()) lines.push_back(Line(f));
-  return lines;
-}
-
-Grosze TotalOf(const FileFacts& facts, const std::string& column) {
-  for (const ColumnTotal& total : facts.totals) {
-    if (total.element == column) return total.total;
-  }
-  ADD_FAILURE() << column;
-  return 0;
-}
 
 bool Incomplete(const FileFacts& facts, const std::string& column) {
   for (const ColumnTotal& total : facts.totals) {
@@ -365,17 +308,6 @@ TEST(FileCheck, FindsWhatIsWrongWithTheRowsAndTheControlSection) {
     EXPECT_EQ(Lines(check), expected);
     EXPECT_EQ(check.findingCount(), static_cast<std::int64_t>(expected.size()));
   }
-}
-
-// The check as --check makes it: following the schema check's two validators, with the rows
-// dealt between them in shares of `shareRows` (0: all to one).
-void CheckShared(const std::string& xml, int variant, std::size_t shareRows, FileCheck& check) {
-  SchemaCheck schema(SchemaFormOf(variant), 10, shareRows,
-                     {&check.follower(0), &check.follower(1)});
-  for (std::size_t at = 0; at < xml.size(); at += 7)
-    schema.Write(std::string_view(xml).substr(at, 7));
-  ASSERT_TRUE(schema.Finish().checked);
-  check.Finish();
 }
 
 // All a check found and gathered, lines aside.

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <iterator>
+#include <string>
+
+#include "base/unicode.h"
 
 namespace ledgerix::testing_support {
 
@@ -60,6 +63,53 @@ FileInspection SampleInspection() {
           u"Suma kontrolna różni się od sumy K_16B wierszy: 4\u00A0123,00\u00A0zł");
   inspection.schemaFindings = 5;
   inspection.otherFindings = 8;
+  return inspection;
+}
+
+FileInspection SampleRevenueRecordInspection() {
+  FileInspection inspection;
+  FileFacts& facts = inspection.facts;
+  facts.variant = kRevenueRecordVariant;
+  facts.rootName = u"{http://jpk.mf.gov.pl/wzor/2024/10/30/10301/}JPK";
+  facts.taxpayerName = u"Katarzyna Zielińska";
+  facts.taxpayerNip = u"1234563218";
+  facts.dateFrom = u"2024-01-01";
+  facts.dateTo = u"2024-12-31";
+  facts.months = SampleMonths(12);
+  for (MonthTotals& month : facts.months) month.costs = 0;
+  facts.months[4].revenue = -12'050;  // a month of corrections
+  Grosze revenue = 0;
+  std::int64_t rows = 0;
+  for (std::size_t i = 0; i < std::size(kRevenueRates); ++i) {
+    RateTotal rate{std::string(kRevenueRates[i].text), kRevenueRates[i].basisPoints,
+                   static_cast<std::int64_t>(10 + 7 * i), static_cast<Grosze>(1'000'050 * (i + 1)),
+                   false};
+    rows += rate.rows;
+    revenue += rate.revenue;
+    facts.rates.push_back(rate);
+  }
+  facts.rates.push_back({"", 0, 2, 35'000, false});
+  facts.rows = rows + 2;
+  facts.totals.push_back({"K_8", revenue + 35'000, false});
+
+  const auto finding = [&](std::int64_t line, std::int64_t row, const char16_t* element,
+                           const char16_t* value, const char16_t* problem) {
+    const std::u16string k1 = row > 0 ? Utf8ToUtf16(std::to_string(row)) : u"";
+    inspection.findings.push_back({line, row, k1, element, value, problem, {}});
+  };
+  finding(31, 1, u"K_9", u"7", u"niezgodność ze schematem: Element 'K_9': [facet 'enumeration']");
+  finding(44, 2, u"K_9", u"2", u"niezgodność ze schematem: Element 'K_9': [facet 'enumeration']");
+  finding(120, 10, u"K_2", u"2024-02-30", u"niezgodność ze schematem: Niepoprawna data");
+  finding(205, 17, u"K_8", u"1 250,00", u"niezgodność ze schematem: Niepoprawna kwota");
+  finding(410, 33, u"K_4", u"", u"niezgodność ze schematem: Pusty element");
+  finding(1022, 81, u"K_3", u"2025-01-03", u"data spoza okresu 2024-01-01..2024-12-31");
+  finding(1100, 88, u"K_5", u"1234563218-20240312-01000047B3C1-EE",
+          u"błędna suma kontrolna numeru KSeF");
+  finding(2873, 230, u"K_1", u"232", u"K_1 nie następuje po 230 (poprzedni wiersz)");
+  finding(4460, 0, u"LiczbaWierszy", u"356", u"liczba wierszy to 355");
+  finding(4461, 0, u"SumaPrzychodow", u"450220.00", u"suma K_8 wierszy to 450222.50");
+  inspection.schemaFindings = 6;
+  inspection.otherFindings = 6;
   return inspection;
 }
 

@@ -14,6 +14,10 @@ namespace ledgerix::testing_support {
 // thirteen.
 FileInspection SampleInspection();
 
+// A year's revenue record (JPK_EWP(4)) of a lump-sum taxpayer: revenue alone in twelve months of
+// 2024, rows at every rate of the schema's list and at one off it, ten findings kept of twelve.
+FileInspection SampleRevenueRecordInspection();
+
 // `count` months from January 2024 on, revenue and costs of each different and above zero.
 std::vector<MonthTotals> SampleMonths(std::size_t count);
 
