@@ -146,11 +146,14 @@ TEST(RevenueRates, AreTheSchemasList) {
   std::vector<std::string> known;
   for (const RevenueRate& rate : kRevenueRates) {
     known.emplace_back(rate.text);
-    // The basis points are the rate's per cent times a hundred.
-    EXPECT_EQ(
-        std::to_string(rate.basisPoints / 100) +
-            (rate.basisPoints % 100 == 0 ? "" : "." + std::to_string(rate.basisPoints % 100 / 10)),
-        rate.text);
+    // The basis points are the rate's per cent times a hundred. Built by appending: GCC 12 at
+    // -O3 warns wrongly on a literal added to a temporary text.
+    std::string text = std::to_string(rate.basisPoints / 100);
+    if (rate.basisPoints % 100 != 0) {
+      text.push_back('.');
+      text.append(std::to_string(rate.basisPoints % 100 / 10));
+    }
+    EXPECT_EQ(text, rate.text);
   }
   EXPECT_EQ(known, listed);
 }
