@@ -91,13 +91,13 @@ TEST_F(LogPlaceTest, EachExecutableLogsWhereItsPlaceSays) {
     }
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_EQ(Logs(), std::vector<fs::path>{*p.log});
-    // --help tells where this executable's log goes (on Windows in the system's own form of the
-    // path, so only its last name is looked for).
+    // --help tells where this executable's log goes (on Windows the path as given, with the
+    // system's separator after it, so only its last name is looked for).
     const testing_support::RunResult help = RunProgram(exe, {"--help"}, dir_.path());
 #ifndef _WIN32
     const std::string shown = (dir_.path() / *p.log).parent_path().string();
 #else
-    const std::string shown = "\\" + p.log->parent_path().filename().string() + "\\";
+    const std::string shown = p.log->parent_path().filename().string() + "\\";
 #endif
     EXPECT_NE(help.standardOutput.find(shown), std::string::npos) << help.standardOutput;
 #ifndef _WIN32
